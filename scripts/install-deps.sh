@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Quorvane needs to build, run and test, only
+# when some are missing. Safe to run repeatedly.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ make pkg-config ccache
+  qt6-base-dev qt6-serialport-dev qt6-speech-dev qt6-declarative-dev
+  qt6-speech-flite-plugin libqt6texttospeech6 qt6-qpa-plugins
+  libsqlite3-dev sqlite3 libsqlitecpp-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libmodbus-dev socat
+  clang libclang-rt-14-dev
+  xvfb xauth x11-utils imagemagick
+  fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

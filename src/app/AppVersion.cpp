@@ -1,0 +1,8 @@
+#include "app/AppVersion.h"
+
+#include "app/BuildConfig.h"
+
+std::string BuildVersionProvider::version() const
+{
+    return QUORVANE_VERSION;
+}
