@@ -1,0 +1,101 @@
+#pragma once
+
+// What passes between a transport and the connection that owns it.
+//
+// A connection owns one serial transport (Serial) and one TCP transport
+// (Network) and uses the one its interface type names. Each transport reports
+// to its connection through CommunicationsDelegate:
+//   - connectionSentData      the bytes just written (or tried),
+//   - connectionReceivedData  the bytes just read,
+//   - connectionState         every other link event, with a severity.
+//
+// Threads: a transport calls its delegate from whichever thread the event
+// happens on (the serial reader thread, the TCP worker thread, or the main
+// thread for a serial write, the serial receiver start and the TCP close), so
+// a delegate must accept calls from several threads at once. The callbacks
+// return nothing and a transport carries on whatever the delegate does.
+//
+// Lifetime: the connection creates its transports, installs itself as their
+// delegate and closes them (joining their threads) before it goes away, so a
+// transport never calls a delegate that is gone. A transport without a
+// delegate drops its reports and carries on.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Severity of a link event; the raw value is the case's text.
+enum class enumCMAlertLevel { Nominal, Warning, Alarm, Critical };
+
+// Kind of a link event; raw values are texts (SentData is "Sent Data",
+// ReceivedData is "Received Data").
+enum class enumInfoMessages {
+    Setup,
+    Waiting,
+    Preparing,
+    Connected,
+    Failed,
+    Cancelled,
+    Open,
+    Closed,
+    SentData,
+    ReceivedData,
+    RxBufferFailure,
+};
+
+std::string_view caseName(enumCMAlertLevel value);
+std::string_view rawValue(enumCMAlertLevel value);
+std::optional<enumCMAlertLevel> alertLevelFromRaw(std::string_view text);
+
+std::string_view caseName(enumInfoMessages value);
+std::string_view rawValue(enumInfoMessages value);
+std::optional<enumInfoMessages> infoMessageFromRaw(std::string_view text);
+
+// The transport protocol a network link is opened with; only TCP is used.
+enum class enumNetworkProtocol : int { TCP = 1, UDP = 2 };
+std::string_view caseName(enumNetworkProtocol value);
+std::optional<enumNetworkProtocol> networkProtocolFromRaw(int value);
+
+// Bytes as log lines and the debug panel show them: two lower-case hex
+// digits and a blank per byte, so a non-empty dump ends with a blank.
+std::string hexDump(const QByteArray& bytes);
+
+class CommunicationsDelegate {
+public:
+    virtual ~CommunicationsDelegate() = default;
+
+    virtual void connectionSentData(const QByteArray& bytes) = 0;
+    virtual void connectionReceivedData(const QByteArray& bytes) = 0;
+    virtual void connectionState(enumCMAlertLevel level, enumInfoMessages state,
+                                 const QString& message) = 0;
+};
+
+// What the connection asks of its TCP transport (class Network in
+// link/Network.h, made with no arguments). Open and Close are called on the
+// main thread; Send is the request path's "send on the current connection
+// object" and is called on the main thread too. The reports reach the
+// delegate from the transport's worker thread, except Close's "Closed",
+// which comes on the caller's thread.
+class NetworkTransport {
+public:
+    virtual ~NetworkTransport() = default;
+
+    // The connection installs itself once, right after making the transport.
+    virtual void setDelegate(CommunicationsDelegate* delegate) = 0;
+
+    // Stores the endpoint, checks it and starts connecting; true when a
+    // connection attempt is under way (not yet established).
+    virtual bool Open(const QString& address, uint16_t port, enumNetworkProtocol protocol) = 0;
+
+    // Cancels the current connection object and reports Nominal/Closed;
+    // false when there was none.
+    virtual bool Close() = 0;
+
+    // Sends one request frame on the current connection object; the send
+    // completion reports the bytes or the failure. False (nothing sent) when
+    // the transport has no connection object.
+    virtual bool Send(const QByteArray& bytes) = 0;
+};
