@@ -1,0 +1,23 @@
+#pragma once
+
+// Fields common to every Type 1 frame, sent or received. Frames are plain
+// movable values: a received frame is made on the transport's delivery
+// thread and handed whole to the main thread.
+
+#include <cstdint>
+#include <vector>
+
+#include "codec/Protocol.h"
+
+class Type1_SPEEBase {
+public:
+    std::vector<uint8_t> Preamble{0x00, 0x00, 0x00};
+    std::vector<uint8_t> Message;
+    // The check bytes as they stand on the wire after the payload.
+    std::vector<uint8_t> Checksum;
+    bool MessagePresent = false;
+    enumRequestResponse RequestResponse = enumRequestResponse::Request;
+    int preambleLength = 3;
+
+    bool operator==(const Type1_SPEEBase&) const = default;
+};
