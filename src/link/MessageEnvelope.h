@@ -5,7 +5,8 @@
 
 #include "codec/Protocol.h"
 
-#include <QDateTime>
+#include "support/Clock.h"
+
 #include <QUuid>
 #include <optional>
 #include <string_view>
@@ -15,7 +16,7 @@ std::string_view caseName(enumRequestPriority value);
 
 struct MessageEnvelope {
     QUuid id = QUuid::createUuid();
-    QDateTime dateTime = QDateTime::currentDateTime();
+    TimePoint dateTime = std::chrono::system_clock::now();
     enumRequestPriority priority = enumRequestPriority::Routine;
     enumRequestResponse type = enumRequestResponse::Request;
     // None stands for GetStatus.
