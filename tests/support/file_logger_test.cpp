@@ -1,0 +1,392 @@
+#include "support/FileLogger.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+namespace {
+
+// 13 Dec 2026 11:15:08.123 UTC.
+const TimePoint kExampleTime = system_clock::from_time_t(1797160508) + milliseconds(123);
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "quorvane-logger-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& content)
+{
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class LoggerTest : public ::testing::Test {
+protected:
+    LoggerTest() : clock(std::make_shared<ManualClock>(kExampleTime)) {}
+
+    std::unique_ptr<FileLogger> Make(bool enabled = true, enumLogLevel level = enumLogLevel::debug,
+                                     std::uint64_t maxMiB = 1, std::uint64_t count = 5)
+    {
+        auto logger = std::make_unique<FileLogger>(dir.path(), clock);
+        EXPECT_TRUE(logger->Configure("Quorvane.log", enabled, level, maxMiB, count));
+        return logger;
+    }
+
+    fs::path Logs() const { return dir.path() / "logs"; }
+    fs::path Live() const { return Logs() / "Quorvane.log"; }
+
+    TempDir dir;
+    std::shared_ptr<ManualClock> clock;
+};
+
+} // namespace
+
+TEST(LogLevelTest, RawTextsRanksAndExactParsing)
+{
+    const std::vector<std::pair<enumLogLevel, std::string_view>> expected = {
+        {enumLogLevel::emergency, "EMERGENCY"}, {enumLogLevel::alert, "ALERT"},
+        {enumLogLevel::critical, "CRITICAL"},   {enumLogLevel::error, "ERROR"},
+        {enumLogLevel::warning, "WARNING"},     {enumLogLevel::notice, "NOTICE"},
+        {enumLogLevel::info, "INFO"},           {enumLogLevel::debug, "DEBUG"},
+    };
+    ASSERT_EQ(allLogLevels().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(allLogLevels()[i], expected[i].first);
+        EXPECT_EQ(rawValue(expected[i].first), expected[i].second);
+        EXPECT_EQ(logLevelRank(expected[i].first), static_cast<std::int64_t>(i + 1));
+        EXPECT_EQ(logLevelFromRaw(expected[i].second), expected[i].first);
+    }
+    for (std::string_view bad : {"info", "Info", " INFO", "INFO ", "", "DEBUG\n", "TRACE"})
+        EXPECT_EQ(logLevelFromRaw(bad), std::nullopt) << '"' << bad << '"';
+}
+
+TEST(FileLoggerFormatTest, ExactLineBytes)
+{
+    EXPECT_EQ(FileLogger::FormatLine(kExampleTime, enumLogLevel::debug, true, "Serial",
+                                     "GetInterfaces()", "InterfaceNameList=[]"),
+              "13-Dec-2026 11:15:08.123 DEBUG Main Serial GetInterfaces(): InterfaceNameList=[]\n");
+    // Single-digit day and millisecond, a background thread, and a message
+    // with its own line feeds, which stays as it is.
+    EXPECT_EQ(FileLogger::FormatLine(system_clock::from_time_t(1767312005) + milliseconds(7),
+                                     enumLogLevel::emergency, false, "C", "F()", "a\nb\n"),
+              "02-Jan-2026 00:00:05.007 EMERGENCY Background C F(): a\nb\n\n");
+    // Empty parts keep their separators.
+    EXPECT_EQ(FileLogger::FormatLine(system_clock::from_time_t(0), enumLogLevel::info, true, "",
+                                     "", ""),
+              "01-Jan-1970 00:00:00.000 INFO Main  : \n");
+}
+
+TEST_F(LoggerTest, WritesLinesWithCallerThreadAndClock)
+{
+    auto logger = Make();
+    EXPECT_EQ(logger->logURL(), Live());
+    logger->Log(enumLogLevel::debug, "Serial", "GetInterfaces()", "InterfaceNameList=[]");
+    clock->Advance(milliseconds(1));
+    std::thread([&] { logger->Log(enumLogLevel::info, "Connection", "Start()", "x"); }).join();
+    logger->Flush();
+    EXPECT_EQ(ReadFile(Live()),
+              "13-Dec-2026 11:15:08.123 DEBUG Main Serial GetInterfaces(): InterfaceNameList=[]\n"
+              "13-Dec-2026 11:15:08.124 INFO Background Connection Start(): x\n");
+}
+
+TEST_F(LoggerTest, NothingIsWrittenBeforeConfigureOrWhileDisabled)
+{
+    FileLogger unconfigured(dir.path(), clock);
+    unconfigured.Log(enumLogLevel::emergency, "C", "F()", "dropped");
+    unconfigured.Flush();
+    EXPECT_FALSE(fs::exists(Logs()));
+
+    auto logger = Make(/*enabled=*/false);
+    // Configure made the folder and an empty live file even so.
+    ASSERT_TRUE(fs::is_regular_file(Live()));
+    logger->Log(enumLogLevel::emergency, "C", "F()", "dropped");
+    logger->Flush();
+    EXPECT_EQ(ReadFile(Live()), "");
+}
+
+TEST_F(LoggerTest, ConfigureKeepsAnExistingFileAndFailsWhenFoldersCannotBeMade)
+{
+    fs::create_directories(Logs());
+    WriteFile(Live(), "earlier\n");
+    auto logger = Make();
+    EXPECT_EQ(ReadFile(Live()), "earlier\n");
+
+    // The base folder is a plain file: "logs" cannot be made below it.
+    WriteFile(dir.path() / "plain", "x");
+    FileLogger blocked(dir.path() / "plain", clock);
+    EXPECT_FALSE(blocked.Configure("Quorvane.log", true, enumLogLevel::debug, 1, 5));
+    EXPECT_FALSE(blocked.isInitialised());
+    // The settings are stored even though it failed.
+    EXPECT_TRUE(blocked.logEnabled());
+    blocked.Log(enumLogLevel::emergency, "C", "F()", "dropped");
+    blocked.Flush();
+}
+
+TEST_F(LoggerTest, FileNameMustBeOnePlainName)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"my.log", "my.log"},           {"", "Quorvane.log"},        {".", "Quorvane.log"},
+        {"..", "Quorvane.log"},         {"../escape.log", "Quorvane.log"},
+        {"sub/x.log", "Quorvane.log"},  {"/tmp/x.log", "Quorvane.log"},
+        {std::string("a\0b", 3), "Quorvane.log"},
+    };
+    for (const auto& [given, used] : cases) {
+        FileLogger logger(dir.path(), clock);
+        ASSERT_TRUE(logger.Configure(given, true, enumLogLevel::debug, 1, 5));
+        EXPECT_EQ(logger.logFilename(), used);
+        EXPECT_EQ(logger.logURL(), Logs() / used);
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "escape.log"));
+}
+
+TEST_F(LoggerTest, LevelFilter)
+{
+    for (enumLogLevel configured : allLogLevels()) {
+        auto logger = std::make_unique<FileLogger>(dir.path(), clock);
+        fs::remove(Live());
+        ASSERT_TRUE(logger->Configure("Quorvane.log", true, configured, 1, 5));
+        for (enumLogLevel line : allLogLevels())
+            logger->Log(line, "C", "F()", std::string(rawValue(line)));
+        logger->Flush();
+
+        std::string expected;
+        for (enumLogLevel line : allLogLevels())
+            if (logLevelRank(line) <= logLevelRank(configured))
+                expected += FileLogger::FormatLine(kExampleTime, line, true, "C", "F()",
+                                                   std::string(rawValue(line)));
+        EXPECT_EQ(ReadFile(Live()), expected) << "configured " << rawValue(configured);
+    }
+}
+
+TEST_F(LoggerTest, LiveSettersApplyFromTheNextLine)
+{
+    auto logger = Make(true, enumLogLevel::info, 1, 5);
+    logger->Log(enumLogLevel::debug, "C", "F()", "1 dropped");
+    logger->SetLogLevel(enumLogLevel::debug);
+    logger->Log(enumLogLevel::debug, "C", "F()", "2 written");
+    logger->SetLogEnabled(false);
+    logger->Log(enumLogLevel::emergency, "C", "F()", "3 dropped");
+    logger->SetLogEnabled(true);
+    logger->SetLogMaxFileSize(0);
+    logger->SetLogRotationCount(2);
+    logger->Log(enumLogLevel::info, "C", "F()", "4 rotated");
+    logger->Flush();
+
+    EXPECT_EQ(logger->logLevel(), enumLogLevel::debug);
+    EXPECT_EQ(logger->logMaxFileSize(), 0u);
+    EXPECT_EQ(logger->logRotationCount(), 2u);
+    const auto live = Lines(ReadFile(Live()));
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_NE(live[0].find("4 rotated"), std::string::npos);
+    const auto older = Lines(ReadFile(Logs() / "Quorvane.log.1"));
+    ASSERT_EQ(older.size(), 1u);
+    EXPECT_NE(older[0].find("2 written"), std::string::npos);
+}
+
+namespace {
+struct RotationCase {
+    const char* name;
+    std::uint64_t maxMiB;
+    std::uint64_t count;
+    std::size_t liveSize;                         // bytes of 'L' in the live file
+    std::map<std::string, std::string> before;   // numbered suffix -> content
+    bool rotates;
+    std::map<std::string, std::string> after;    // numbered suffix -> content; "live" = old live
+};
+} // namespace
+
+TEST_F(LoggerTest, RotationTable)
+{
+    constexpr std::size_t MiB = 1 << 20;
+    const std::vector<RotationCase> cases = {
+        {"at the limit", 1, 5, MiB, {}, true, {{"1", "live"}}},
+        {"one byte under", 1, 5, MiB - 1, {}, false, {}},
+        {"count 5 with gaps", 1, 5, MiB, {{"1", "one"}, {"3", "three"}, {"4", "four"}}, true,
+         {{"1", "live"}, {"2", "one"}, {"4", "three"}}},
+        {"count 5 full set", 1, 5, MiB, {{"1", "one"}, {"2", "two"}, {"3", "three"}, {"4", "four"}},
+         true, {{"1", "live"}, {"2", "one"}, {"3", "two"}, {"4", "three"}}},
+        {"count 2", 1, 2, MiB, {{"1", "one"}}, true, {{"1", "live"}}},
+        {"size 0 rotates even an empty file", 0, 3, 0, {{"1", "one"}}, true,
+         {{"1", ""}, {"2", "one"}}},
+        {"count 1 empties the live file", 1, 1, MiB, {}, true, {}},
+        {"count 0 empties the live file", 1, 0, MiB, {}, true, {}},
+        {"huge count renames only what exists", 1, UINT64_MAX, MiB, {{"1", "one"}}, true,
+         {{"1", "live"}, {"2", "one"}}},
+        {"size limit saturates instead of wrapping to 0", std::uint64_t(1) << 44, 5, 10, {}, false,
+         {}},
+    };
+    for (const RotationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Logs());
+        fs::create_directories(Logs());
+        const std::string oldLive(c.liveSize, 'L');
+        WriteFile(Live(), oldLive);
+        for (const auto& [suffix, content] : c.before)
+            WriteFile(Logs() / ("Quorvane.log." + suffix), content);
+
+        {
+            auto logger = Make(true, enumLogLevel::debug, c.maxMiB, c.count);
+            logger->Log(enumLogLevel::info, "C", "F()", "new");
+        }
+        const std::string line
+            = FileLogger::FormatLine(kExampleTime, enumLogLevel::info, true, "C", "F()", "new");
+
+        std::map<std::string, std::string> expectedOlder = c.rotates ? c.after : c.before;
+        for (auto& [suffix, content] : expectedOlder)
+            if (content == "live")
+                content = oldLive;
+        std::map<std::string, std::string> actualOlder;
+        for (const auto& entry : fs::directory_iterator(Logs())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "Quorvane.log")
+                actualOlder[name.substr(std::string("Quorvane.log.").size())] = ReadFile(entry.path());
+        }
+        EXPECT_EQ(actualOlder, expectedOlder);
+        EXPECT_EQ(ReadFile(Live()), c.rotates ? line : oldLive + line);
+    }
+}
+
+TEST_F(LoggerTest, LiveFileThatCannotBeMovedAsideKeepsItsContents)
+{
+    fs::create_directories(Logs() / "Quorvane.log.1" / "occupied");
+    WriteFile(Live(), std::string(1 << 20, 'L'));
+    {
+        auto logger = Make(true, enumLogLevel::debug, 1, 2);
+        logger->Log(enumLogLevel::info, "C", "F()", "kept");
+    }
+    const std::string live = ReadFile(Live());
+    EXPECT_EQ(live.size(), (1u << 20) + FileLogger::FormatLine(kExampleTime, enumLogLevel::info, true,
+                                                               "C", "F()", "kept").size());
+    EXPECT_EQ(live.substr(0, 1 << 20), std::string(1 << 20, 'L'));
+    EXPECT_TRUE(fs::is_directory(Logs() / "Quorvane.log.1" / "occupied"));
+}
+
+TEST_F(LoggerTest, WriteErrorsAreReportedPerLineAndLoggingGoesOn)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    fs::create_directories(Logs());
+    fs::create_symlink("/dev/full", Live());
+    auto logger = Make();
+
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i)
+        logger->Log(enumLogLevel::info, "C", "F()", "lost");
+    logger->Flush();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string message = "FileLogger write error: " + std::string(std::strerror(ENOSPC)) + "\n";
+    EXPECT_EQ(out, message + message + message);
+
+    // Once the file is writable again, the next line arrives.
+    fs::remove(Live());
+    WriteFile(Live(), "");
+    logger->Log(enumLogLevel::info, "C", "F()", "back");
+    logger->Flush();
+    EXPECT_NE(ReadFile(Live()).find("back"), std::string::npos);
+}
+
+TEST_F(LoggerTest, DeletedLiveFileIsNotRecreated)
+{
+    auto logger = Make();
+    logger->Log(enumLogLevel::info, "C", "F()", "first");
+    logger->Flush();
+    fs::remove(Live());
+
+    testing::internal::CaptureStdout();
+    logger->Log(enumLogLevel::info, "C", "F()", "dropped");
+    logger->Flush();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(fs::exists(Live()));
+}
+
+TEST_F(LoggerTest, EachThreadKeepsItsOrder)
+{
+    auto logger = Make();
+    constexpr int kThreads = 4;
+    constexpr int kLines = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kLines; ++i)
+                logger->Log(enumLogLevel::info, "T" + std::to_string(t), "F()", std::to_string(i));
+        });
+    for (auto& th : threads)
+        th.join();
+    logger->Flush();
+
+    std::vector<int> next(kThreads, 0);
+    const auto lines = Lines(ReadFile(Live()));
+    ASSERT_EQ(lines.size(), std::size_t(kThreads * kLines));
+    for (const std::string& line : lines) {
+        const auto t = line.find(" Background T");
+        ASSERT_NE(t, std::string::npos) << line;
+        const int thread = line[t + 13] - '0';
+        const int seq = std::stoi(line.substr(line.find(": ") + 2));
+        EXPECT_EQ(seq, next[thread]) << line;
+        next[thread] = seq + 1;
+    }
+}
+
+TEST(SharedFileLoggerTest, UsesTheStateFolderFromTheEnvironment)
+{
+    TempDir dir;
+    ::setenv("XDG_STATE_HOME", dir.path().c_str(), 1);
+    EXPECT_EQ(FileLogger::defaultBaseFolder(), dir.path() / "Quorvane");
+    ::setenv("XDG_STATE_HOME", "relative/ignored", 1);
+    ::setenv("HOME", (dir.path() / "home").c_str(), 1);
+    EXPECT_EQ(FileLogger::defaultBaseFolder(), dir.path() / "home" / ".local" / "state" / "Quorvane");
+
+    ::setenv("XDG_STATE_HOME", dir.path().c_str(), 1);
+    FileLogger& logger = FileLogger::shared();
+    EXPECT_EQ(&logger, &FileLogger::shared());
+    EXPECT_FALSE(logger.logEnabled());
+    EXPECT_EQ(logger.logLevel(), enumLogLevel::debug);
+    EXPECT_EQ(logger.logMaxFileSize(), 1u);
+    EXPECT_EQ(logger.logRotationCount(), 5u);
+    ASSERT_TRUE(logger.Configure("Quorvane.log", true, enumLogLevel::info, 4, 5));
+    EXPECT_EQ(logger.logURL(), dir.path() / "Quorvane" / "logs" / "Quorvane.log");
+    logger.Log(enumLogLevel::info, "App", "main()", "started");
+    logger.Flush();
+    EXPECT_NE(ReadFile(logger.logURL()).find("INFO Main App main(): started"), std::string::npos);
+    logger.SetLogEnabled(false);
+}
