@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "codec/LCDMaps.h"
+#include "codec/Type1_HWFlags.h"
 
 namespace {
 
@@ -98,4 +99,41 @@ TEST(LCDMaps, Utf8AndUtf32FormsAgree)
         }
     }
     EXPECT_EQ(lcdMatrixToText(matrix), narrow);
+}
+
+TEST(Type1HWFlags, ActiveLowBits)
+{
+    using O = enumOperateMode;
+    using S = enumSetMode;
+    using T = enumTransmitMode;
+    using U = enumTuneMode;
+    struct Case {
+        uint8_t raw;
+        uint8_t flags;
+        O operate;
+        S set;
+        T transmit;
+        U tune;
+    };
+    const Case cases[] = {
+        {0xFF, 0x00, O::Standby, S::NotSet, T::Receive, U::NotTune},
+        {0xF7, 0x08, O::Standby, S::NotSet, T::Transmit, U::NotTune},
+        {0xEF, 0x10, O::Operate, S::NotSet, T::Receive, U::NotTune},
+        {0xDF, 0x20, O::Standby, S::Set, T::Receive, U::NotTune},
+        {0xBF, 0x40, O::Standby, S::NotSet, T::Receive, U::Tune},
+        {0x87, 0x78, O::Operate, S::Set, T::Transmit, U::Tune},
+        {0x78, 0x87, O::Standby, S::NotSet, T::Receive, U::NotTune}, // bits 0-2 and 7 select no mode
+        {0x00, 0xFF, O::Operate, S::Set, T::Transmit, U::Tune},
+    };
+    Type1_HWFlags hw; // one object updated in turn, as the connection keeps it
+    EXPECT_EQ(hw, Type1_HWFlags{});
+    EXPECT_EQ(hw.OperateMode, O::Standby);
+    for (const auto& c : cases) {
+        hw.Update(c.raw);
+        EXPECT_EQ(hw.flags, c.flags) << int(c.raw);
+        EXPECT_EQ(hw.OperateMode, c.operate) << int(c.raw);
+        EXPECT_EQ(hw.SetMode, c.set) << int(c.raw);
+        EXPECT_EQ(hw.TransmitMode, c.transmit) << int(c.raw);
+        EXPECT_EQ(hw.TuneMode, c.tune) << int(c.raw);
+    }
 }
