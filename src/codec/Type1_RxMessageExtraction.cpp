@@ -1,16 +1,33 @@
 #include "codec/Type1_RxMessageExtraction.h"
 
-#include <numeric>
+#include <cstring>
 #include <span>
 
 namespace {
 
 constexpr uint8_t kPreambleByte = 0xAA;
 
+// The wire sum is the byte sum mod 65536. A false header costs one full sum
+// per skipped byte run, so add eight bytes at a time in four 16-bit lanes.
 uint16_t sum16(std::span<const uint8_t> bytes)
 {
-    // Accumulate wide and truncate once; the wire value is the sum mod 65536.
-    return static_cast<uint16_t>(std::accumulate(bytes.begin(), bytes.end(), uint32_t{0}));
+    constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
+    uint32_t total = 0;
+    std::size_t i = 0;
+    while (bytes.size() - i >= 8) {
+        uint64_t lanes = 0;
+        // At most 510 per lane per step: flush well before a lane overflows.
+        for (int step = 0; step < 64 && bytes.size() - i >= 8; ++step, i += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            lanes += (word & kEvenBytes) + ((word >> 8) & kEvenBytes);
+        }
+        total += static_cast<uint32_t>((lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF)
+                                       + (lanes >> 48));
+    }
+    for (; i < bytes.size(); ++i)
+        total += bytes[i];
+    return static_cast<uint16_t>(total);
 }
 
 uint16_t readLE16(std::span<const uint8_t> bytes, std::size_t at)

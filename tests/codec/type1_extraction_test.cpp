@@ -76,6 +76,7 @@ TEST(Type1Extraction, StreamsToFramesAndLeftovers)
         {"noise forming a false preamble", cat({{0x00, 0xFF, 0xAA}, shortReply(0x0A)}), {Id::Off}, {}},
         {"two frames in one delivery", cat({status, shortReply(0x80)}), {Id::Status, Id::LCD}, {}},
         {"display frame", display, {Id::LCD}, {}},
+        {"display sum wraps at 16 bits", displayFrame(Bytes(360, 0xFF), 0xFF, {0xFF, 0xFF, 0xFF}), {Id::LCD}, {}},
         {"status sum off by one, then a reply", cat({badSum, shortReply(0x0D)}), {Id::Operate}, {}},
         {"false status header holds a reply until judged",
          cat({falseStatusHeader, shortReply(0x0A), Bytes(4, 0x11)}),
