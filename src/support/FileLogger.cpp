@@ -287,6 +287,7 @@ void FileLogger::Log(enumLogLevel level, std::string_view className, std::string
 
 void FileLogger::Enqueue(std::string line)
 {
+    bool wake = false;
     {
         std::lock_guard lock(queueMutex_);
         if (stopping_)
@@ -295,8 +296,12 @@ void FileLogger::Enqueue(std::string line)
             writer_ = std::thread([this] { WriterLoop(); });
         queue_.push_back(std::move(line));
         ++queuedCount_;
+        wake = writerIdle_;
     }
-    queueChanged_.notify_one();
+    // A busy writer comes back for the queue by itself; waking it costs the
+    // caller a system call.
+    if (wake)
+        queueChanged_.notify_one();
 }
 
 void FileLogger::Flush()
@@ -310,7 +315,9 @@ void FileLogger::WriterLoop()
 {
     std::unique_lock lock(queueMutex_);
     for (;;) {
+        writerIdle_ = true;
         queueChanged_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        writerIdle_ = false;
         if (queue_.empty())
             break; // stopping, and everything is written
         std::deque<std::string> batch;

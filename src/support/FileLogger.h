@@ -116,5 +116,6 @@ private:
     std::uint64_t queuedCount_ = 0;
     std::uint64_t doneCount_ = 0;
     bool stopping_ = false;
+    bool writerIdle_ = false;
     std::thread writer_;
 };
