@@ -70,6 +70,8 @@ protected:
         explicit Passkey() = default;
     };
     explicit Record(EntityKind kind);
+    // Sets every field value at once, without notifying (construction only).
+    void initValues(std::vector<Value> values) { values_ = std::move(values); }
 
     template <class T>
     T attr(int index) const { return std::get<T>(values_[static_cast<std::size_t>(index)]); }

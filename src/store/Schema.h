@@ -32,7 +32,7 @@ enum class DeleteRule { None, Nullify, Cascade };
 
 struct FieldDesc {
     std::string name;
-    FieldType type;
+    FieldType type = FieldType::Bool;
     bool unique = false;
     // Relationships only.
     EntityKind target = EntityKind::App;
