@@ -129,6 +129,8 @@ public:
     void start()
     {
         timer_->setSingleShot(true);
+        // A coarse timer may fire up to 5 % early; the limit is a promise.
+        timer_->setTimerType(Qt::PreciseTimer);
         connect(timer_, &QTimer::timeout, this, [this] { finish({{}, ModbusError::timedOut()}); });
         connect(socket_, &QTcpSocket::connected, this, &ModbusExchange::onConnected);
         connect(socket_, &QTcpSocket::readyRead, this, &ModbusExchange::onReadyRead);

@@ -261,7 +261,7 @@ TEST(ModbusExchange, SilentGatewayTimesOutAfterFiveSeconds)
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error->domain, "TCP");
     EXPECT_EQ(result.error->code, 60);
-    EXPECT_GE(clock.elapsed(), 4900);
+    EXPECT_GE(clock.elapsed(), 4990);
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(outcome.count(), 1u);
 }

@@ -1,0 +1,346 @@
+#include "link/Network.h"
+
+#include "support/FileLogger.h"
+#include "support/IPUtils.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace {
+std::atomic<int64_t> nextNetworkId{0};
+}
+
+struct Network::Impl {
+    explicit Impl(FileLogger& logger)
+        : fileLogger(logger)
+    {
+    }
+
+    FileLogger& fileLogger;
+    std::atomic<CommunicationsDelegate*> delegate{nullptr};
+
+    mutable std::mutex fieldsMutex;
+    QString endpointAddress = QStringLiteral("127.0.0.1");
+    uint16_t endpointPort = 0;
+    enumNetworkProtocol ipProtocol = enumNetworkProtocol::TCP;
+
+    std::atomic_bool haveConnection{false};
+    std::atomic_bool hasConnectionObject{false};
+
+    // Every report checks, under this lock, that the socket it comes from
+    // is still the current one; Open, Close and the destructor move to a new
+    // generation under the same lock, so no stale report can slip in after
+    // they return.
+    std::mutex reportMutex;
+    uint64_t generation = 0;
+
+    QThread thread;
+    class NetworkWorker* worker = nullptr;
+};
+
+// Lives on the transport's worker thread and owns the socket there.
+class NetworkWorker : public QObject {
+public:
+    explicit NetworkWorker(Network::Impl& d)
+        : d_(d)
+        , retry_(new QTimer(this))
+    {
+        retry_->setSingleShot(true);
+        retry_->setInterval(Network::kRetryInterval);
+        connect(retry_, &QTimer::timeout, this, &NetworkWorker::reconnect);
+    }
+
+    ~NetworkWorker() override { teardown(); }
+
+    void start(uint64_t generation, const QString& address, uint16_t port)
+    {
+        teardown();
+        generation_ = generation;
+        address_ = address;
+        port_ = port;
+        socket_ = new QTcpSocket(this);
+        if (!report(enumCMAlertLevel::Nominal, enumInfoMessages::Setup, QStringLiteral("Setup"))) {
+            teardown(); // already superseded by a later Open or Close
+            return;
+        }
+        connect(socket_, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+            if ((state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState)
+                && !preparingReported_) {
+                preparingReported_ = true;
+                report(enumCMAlertLevel::Nominal, enumInfoMessages::Preparing, QStringLiteral("Preparing"));
+            }
+        });
+        connect(socket_, &QAbstractSocket::connected, this, &NetworkWorker::onConnected);
+        connect(socket_, &QIODevice::readyRead, this, &NetworkWorker::drain);
+        connect(socket_, &QAbstractSocket::errorOccurred, this, &NetworkWorker::onError);
+        socket_->connectToHost(address_, port_);
+    }
+
+    void send(uint64_t generation, const QByteArray& bytes)
+    {
+        if (!socket_ || generation_ != generation || socket_->state() != QAbstractSocket::ConnectedState) {
+            reportFor(generation, enumCMAlertLevel::Critical, enumInfoMessages::SentData,
+                      QStringLiteral("Socket is not connected"));
+            return;
+        }
+        const qint64 written = socket_->write(bytes);
+        if (written != bytes.size()) {
+            report(enumCMAlertLevel::Critical, enumInfoMessages::SentData, socket_->errorString());
+            return;
+        }
+        withDelegate(generation_, std::nullopt,
+                     [&](CommunicationsDelegate& delegate) { delegate.connectionSentData(bytes); });
+    }
+
+    void teardown()
+    {
+        retry_->stop();
+        if (socket_) {
+            socket_->disconnect(this);
+            socket_->abort();
+            socket_->deleteLater();
+            socket_ = nullptr;
+        }
+        connected_ = false;
+        ended_ = false;
+        preparingReported_ = false;
+        lastWaiting_.reset();
+    }
+
+private:
+    void onConnected()
+    {
+        connected_ = true;
+        lastWaiting_.reset();
+        withDelegate(generation_, true, [](CommunicationsDelegate& delegate) {
+            delegate.connectionState(enumCMAlertLevel::Nominal, enumInfoMessages::Connected,
+                                     QStringLiteral("Connected"));
+        });
+        drain();
+    }
+
+    void drain()
+    {
+        while (socket_ && socket_->bytesAvailable() > 0) {
+            const QByteArray chunk = socket_->read(Network::kMaxReceive);
+            if (chunk.isEmpty())
+                break;
+            withDelegate(generation_, std::nullopt,
+                         [&](CommunicationsDelegate& delegate) { delegate.connectionReceivedData(chunk); });
+        }
+    }
+
+    void onError(QAbstractSocket::SocketError error)
+    {
+        if (!socket_ || ended_)
+            return;
+        const QString text = socket_->errorString();
+        if (!connected_) {
+            // Not reached yet: report why, then try again in a while. A
+            // repeat of the same reason is not reported again.
+            const bool refused = error == QAbstractSocket::ConnectionRefusedError;
+            const enumCMAlertLevel level = refused ? enumCMAlertLevel::Alarm : enumCMAlertLevel::Warning;
+            const std::optional<bool> have = refused ? std::optional<bool>(false) : std::nullopt;
+            if (!lastWaiting_ || lastWaiting_->first != level || lastWaiting_->second != text) {
+                lastWaiting_ = std::make_pair(level, text);
+                withDelegate(generation_, have, [&](CommunicationsDelegate& delegate) {
+                    delegate.connectionState(level, enumInfoMessages::Waiting, text);
+                });
+            } else if (refused) {
+                d_.haveConnection = false;
+            }
+            retry_->start();
+            return;
+        }
+        // The adapter ended the stream or the connection broke: report it
+        // once and stop reading until the next Open.
+        drain();
+        ended_ = true;
+        connected_ = false;
+        socket_->disconnect(this);
+        if (error == QAbstractSocket::RemoteHostClosedError)
+            withDelegate(generation_, false, [&](CommunicationsDelegate& delegate) {
+                delegate.connectionState(enumCMAlertLevel::Warning, enumInfoMessages::Cancelled, text);
+            });
+        else
+            withDelegate(generation_, false, [&](CommunicationsDelegate& delegate) {
+                delegate.connectionState(enumCMAlertLevel::Critical, enumInfoMessages::Failed, text);
+            });
+    }
+
+    void reconnect()
+    {
+        if (socket_ && !ended_ && socket_->state() == QAbstractSocket::UnconnectedState)
+            socket_->connectToHost(address_, port_);
+    }
+
+    bool report(enumCMAlertLevel level, enumInfoMessages state, const QString& text)
+    {
+        return reportFor(generation_, level, state, text);
+    }
+
+    bool reportFor(uint64_t generation, enumCMAlertLevel level, enumInfoMessages state, const QString& text)
+    {
+        return withDelegate(generation, std::nullopt, [&](CommunicationsDelegate& delegate) {
+            delegate.connectionState(level, state, text);
+        });
+    }
+
+    // Runs `call` (and the HaveConnection update) only while `generation`
+    // is the transport's current one; false when it is not.
+    template <typename Call>
+    bool withDelegate(uint64_t generation, std::optional<bool> haveConnection, Call&& call)
+    {
+        std::lock_guard lock(d_.reportMutex);
+        if (generation != d_.generation)
+            return false;
+        if (haveConnection)
+            d_.haveConnection = *haveConnection;
+        if (CommunicationsDelegate* delegate = d_.delegate.load())
+            call(*delegate);
+        return true;
+    }
+
+    Network::Impl& d_;
+    QTimer* retry_;
+    QTcpSocket* socket_ = nullptr;
+    uint64_t generation_ = 0;
+    QString address_;
+    uint16_t port_ = 0;
+    bool connected_ = false;
+    bool ended_ = false;
+    bool preparingReported_ = false;
+    std::optional<std::pair<enumCMAlertLevel, QString>> lastWaiting_;
+};
+
+Network::Network()
+    : Network(FileLogger::shared())
+{
+}
+
+Network::Network(FileLogger& logger)
+    : id_(nextNetworkId.fetch_add(1))
+    , d_(std::make_unique<Impl>(logger))
+{
+    d_->thread.setObjectName(queueLabel());
+    d_->worker = new NetworkWorker(*d_);
+    d_->worker->moveToThread(&d_->thread);
+    d_->thread.start();
+}
+
+Network::~Network()
+{
+    {
+        std::lock_guard lock(d_->reportMutex);
+        ++d_->generation;
+    }
+    NetworkWorker* worker = d_->worker;
+    QMetaObject::invokeMethod(worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
+    d_->thread.quit();
+    d_->thread.wait();
+}
+
+void Network::setDelegate(CommunicationsDelegate* delegate)
+{
+    d_->delegate.store(delegate);
+}
+
+bool Network::Open(const QString& address, uint16_t port, enumNetworkProtocol protocol)
+{
+    {
+        std::lock_guard lock(d_->fieldsMutex);
+        d_->endpointAddress = address;
+        d_->endpointPort = port;
+        d_->ipProtocol = protocol;
+    }
+    // Port 0 names no TCP endpoint one could connect to.
+    const bool valid = IPUtils().validateNetEndpoint(address.toStdString()).isValid && port != 0;
+    if (valid) {
+        uint64_t generation = 0;
+        {
+            std::lock_guard lock(d_->reportMutex);
+            generation = ++d_->generation;
+            d_->haveConnection = false;
+        }
+        d_->hasConnectionObject = true;
+        NetworkWorker* worker = d_->worker;
+        QMetaObject::invokeMethod(
+            worker, [worker, generation, address, port] { worker->start(generation, address, port); },
+            Qt::QueuedConnection);
+    }
+    d_->fileLogger.Log(enumLogLevel::debug, "Network", "Open()",
+                       "Endpoint Address=" + address.toStdString() + ", TCPPort=" + std::to_string(port)
+                           + ", Success=" + (valid ? "true" : "false"));
+    return valid;
+}
+
+bool Network::Close()
+{
+    if (!d_->hasConnectionObject)
+        return false;
+    {
+        std::lock_guard lock(d_->reportMutex);
+        ++d_->generation;
+    }
+    NetworkWorker* worker = d_->worker;
+    QMetaObject::invokeMethod(worker, [worker] { worker->teardown(); }, Qt::QueuedConnection);
+    if (CommunicationsDelegate* delegate = d_->delegate.load())
+        delegate->connectionState(enumCMAlertLevel::Nominal, enumInfoMessages::Closed, QStringLiteral("Closed"));
+    d_->haveConnection = false;
+    return true;
+}
+
+bool Network::Send(const QByteArray& bytes)
+{
+    if (!d_->hasConnectionObject)
+        return false;
+    uint64_t generation = 0;
+    {
+        std::lock_guard lock(d_->reportMutex);
+        generation = d_->generation;
+    }
+    NetworkWorker* worker = d_->worker;
+    QMetaObject::invokeMethod(
+        worker, [worker, generation, bytes] { worker->send(generation, bytes); }, Qt::QueuedConnection);
+    return true;
+}
+
+bool Network::HaveConnection() const
+{
+    return d_->haveConnection;
+}
+
+QString Network::EndpointAddress() const
+{
+    std::lock_guard lock(d_->fieldsMutex);
+    return d_->endpointAddress;
+}
+
+uint16_t Network::EndpointPort() const
+{
+    std::lock_guard lock(d_->fieldsMutex);
+    return d_->endpointPort;
+}
+
+enumNetworkProtocol Network::IPProtocol() const
+{
+    std::lock_guard lock(d_->fieldsMutex);
+    return d_->ipProtocol;
+}
+
+bool Network::hasConnectionObject() const
+{
+    return d_->hasConnectionObject;
+}
+
+QString Network::queueLabel() const
+{
+    return QStringLiteral("NetworkComms-%1").arg(id_);
+}

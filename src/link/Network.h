@@ -1,0 +1,81 @@
+#pragma once
+
+// The TCP transport of a connection: one TCP connection to a
+// network-to-serial adapter that passes bytes through to the amplifier.
+//
+// Responsibilities: checks and stores the adapter endpoint, connects, keeps
+// retrying every 2 s while the adapter cannot be reached (a Linux socket
+// does not retry by itself), receives in chunks of at most 65536 bytes and
+// hands them on as they come, reports every state change and the outcome of
+// every send to the delegate.
+//
+// Threads: Open, Close and Send are called on the main thread. Each
+// transport has its own worker thread ("NetworkComms-" + id) with its own
+// event loop; the socket lives there, and every report except Close's
+// "Closed" reaches the delegate from there, one at a time. Close reports
+// "Closed" on the caller's thread; once Close (or a later Open) has
+// returned, the earlier socket reports nothing more, not even its
+// cancellation.
+//
+// Lifetime: owned by its connection. The destructor stops and joins the
+// worker thread, so the delegate is never called after it.
+
+#include "link/CommunicationsDelegate.h"
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+class FileLogger;
+
+class Network final : public NetworkTransport {
+public:
+    Network();
+    explicit Network(FileLogger& logger);
+    ~Network() override;
+
+    Network(const Network&) = delete;
+    Network& operator=(const Network&) = delete;
+
+    void setDelegate(CommunicationsDelegate* delegate) override;
+
+    // Stores the endpoint first, then checks it: an address that is no IP
+    // literal and no host name of two or more labels, or port 0, gives false
+    // and leaves any earlier socket alone. Otherwise a new socket replaces
+    // the earlier one and true is returned before it has connected.
+    bool Open(const QString& address, uint16_t port, enumNetworkProtocol protocol) override;
+
+    // False when Open never made a socket. Otherwise cancels it without a
+    // "Cancelled" report, reports Nominal/Closed and returns true. The
+    // cancelled socket counts as the connection object until the next Open.
+    bool Close() override;
+
+    // False when there is no connection object. Otherwise the bytes are
+    // written on the worker thread if the socket is connected, and the
+    // outcome is reported: connectionSentData, or Critical/SentData.
+    bool Send(const QByteArray& bytes) override;
+
+    bool HaveConnection() const;
+    QString EndpointAddress() const;
+    uint16_t EndpointPort() const;
+    enumNetworkProtocol IPProtocol() const;
+    bool hasConnectionObject() const;
+
+    // Number of this transport, counting every transport made since start.
+    int64_t id() const { return id_; }
+    // Name of the worker thread: "NetworkComms-" + id.
+    QString queueLabel() const;
+
+    static constexpr std::chrono::milliseconds kRetryInterval{2000};
+    static constexpr qint64 kMaxReceive = 65536;
+
+private:
+    struct Impl;
+    friend class NetworkWorker;
+
+    const int64_t id_;
+    std::unique_ptr<Impl> d_;
+};

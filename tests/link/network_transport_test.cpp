@@ -1,0 +1,365 @@
+// The TCP transport against local TCP servers on loopback.
+
+#include "link/Network.h"
+#include "support/FileLogger.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Event {
+    enum Kind { Sent, Received, State } kind;
+    enumCMAlertLevel level = enumCMAlertLevel::Nominal;
+    enumInfoMessages state = enumInfoMessages::Closed;
+    QString text;
+    QByteArray bytes;
+    QString thread;
+};
+
+QString threadName()
+{
+    return QThread::currentThread() == QCoreApplication::instance()->thread() ? QStringLiteral("main")
+                                                                               : QThread::currentThread()->objectName();
+}
+
+class RecordingDelegate : public CommunicationsDelegate {
+public:
+    void connectionSentData(const QByteArray& bytes) override { add({Event::Sent, {}, {}, {}, bytes, threadName()}); }
+    void connectionReceivedData(const QByteArray& bytes) override
+    {
+        add({Event::Received, {}, {}, {}, bytes, threadName()});
+    }
+    void connectionState(enumCMAlertLevel level, enumInfoMessages state, const QString& message) override
+    {
+        add({Event::State, level, state, message, {}, threadName()});
+    }
+
+    std::vector<Event> events() const
+    {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+
+    std::vector<Event> states() const
+    {
+        std::vector<Event> out;
+        for (const Event& e : events())
+            if (e.kind == Event::State)
+                out.push_back(e);
+        return out;
+    }
+
+    QByteArray received() const
+    {
+        QByteArray out;
+        for (const Event& e : events())
+            if (e.kind == Event::Received)
+                out += e.bytes;
+        return out;
+    }
+
+    bool hasState(enumInfoMessages state) const
+    {
+        for (const Event& e : states())
+            if (e.state == state)
+                return true;
+        return false;
+    }
+
+private:
+    void add(Event e)
+    {
+        std::lock_guard lock(mutex_);
+        events_.push_back(std::move(e));
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<Event> events_;
+};
+
+// Runs the main event loop (the test servers live there) until `done`.
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeout.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+void settle(std::chrono::milliseconds duration)
+{
+    waitFor([] { return false; }, duration);
+}
+
+// A port on loopback that nobody listens on (for now).
+uint16_t freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const uint16_t port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+class NetworkLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
+        qputenv("XDG_STATE_HOME", dir_.filePath("state").toUtf8());
+        logger_ = std::make_unique<FileLogger>(dir_.filePath("logs").toStdString(), SystemClock::instance());
+        ASSERT_TRUE(logger_->Configure("test.log", true, enumLogLevel::debug, 1, 5));
+        network_ = std::make_unique<Network>(*logger_);
+        network_->setDelegate(&delegate_);
+        ASSERT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
+    }
+
+    void TearDown() override
+    {
+        network_.reset();
+        logger_.reset();
+    }
+
+    std::string log()
+    {
+        logger_->Flush();
+        std::ifstream in(logger_->logURL());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Opens towards the test server and waits for both ends to be up.
+    QTcpSocket* openConnected()
+    {
+        EXPECT_TRUE(network_->Open("127.0.0.1", server_.serverPort(), enumNetworkProtocol::TCP));
+        EXPECT_TRUE(waitFor([&] { return network_->HaveConnection() && server_.hasPendingConnections(); }));
+        return server_.nextPendingConnection();
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<FileLogger> logger_;
+    RecordingDelegate delegate_;
+    std::unique_ptr<Network> network_;
+    QTcpServer server_;
+};
+
+} // namespace
+
+TEST_F(NetworkLink, NewTransportHasItsInitialFieldsAndItsOwnNumberedThread)
+{
+    EXPECT_EQ(network_->EndpointAddress(), "127.0.0.1");
+    EXPECT_EQ(network_->EndpointPort(), 0);
+    EXPECT_EQ(network_->IPProtocol(), enumNetworkProtocol::TCP);
+    EXPECT_FALSE(network_->hasConnectionObject());
+    EXPECT_FALSE(network_->HaveConnection());
+
+    Network next(*logger_);
+    EXPECT_EQ(next.id(), network_->id() + 1);
+    EXPECT_EQ(next.queueLabel(), QStringLiteral("NetworkComms-%1").arg(next.id()));
+}
+
+TEST_F(NetworkLink, ReachableAdapterReportsSetupPreparingConnectedOnItsWorker)
+{
+    QTcpSocket* peer = openConnected();
+    ASSERT_NE(peer, nullptr);
+    const auto states = delegate_.states();
+    ASSERT_EQ(states.size(), 3u);
+    const enumInfoMessages expected[] = {enumInfoMessages::Setup, enumInfoMessages::Preparing,
+                                         enumInfoMessages::Connected};
+    const char* texts[] = {"Setup", "Preparing", "Connected"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(states[i].state, expected[i]);
+        EXPECT_EQ(states[i].level, enumCMAlertLevel::Nominal);
+        EXPECT_EQ(states[i].text, texts[i]);
+        EXPECT_EQ(states[i].thread, network_->queueLabel());
+    }
+    EXPECT_NE(log().find("DEBUG Main Network Open(): Endpoint Address=127.0.0.1, TCPPort="
+                         + std::to_string(server_.serverPort()) + ", Success=true\n"),
+              std::string::npos);
+
+    // Both directions, reported from the worker.
+    peer->write("\xAA\xAA\xAA\x01\x02");
+    EXPECT_TRUE(waitFor([&] { return delegate_.received() == QByteArray("\xAA\xAA\xAA\x01\x02"); }));
+    EXPECT_TRUE(network_->Send(QByteArray("\x55\x55\x55\x01\x90\x90", 6)));
+    EXPECT_TRUE(waitFor([&] { return peer->bytesAvailable() >= 6; }));
+    EXPECT_EQ(peer->readAll(), QByteArray("\x55\x55\x55\x01\x90\x90", 6));
+    for (const Event& e : delegate_.events()) {
+        if (e.kind != Event::State) {
+            EXPECT_EQ(e.thread, network_->queueLabel());
+        }
+    }
+    ASSERT_EQ(delegate_.events().back().kind, Event::Sent);
+    EXPECT_EQ(delegate_.events().back().bytes, QByteArray("\x55\x55\x55\x01\x90\x90", 6));
+}
+
+TEST_F(NetworkLink, CloseReportsClosedOnTheCallersThreadAndNoCancellation)
+{
+    EXPECT_FALSE(network_->Close()); // nothing opened yet
+    EXPECT_TRUE(delegate_.events().empty());
+
+    QTcpSocket* peer = openConnected();
+    ASSERT_NE(peer, nullptr);
+    ASSERT_TRUE(network_->Close());
+    EXPECT_FALSE(network_->HaveConnection());
+    const Event closed = delegate_.states().back();
+    EXPECT_EQ(closed.level, enumCMAlertLevel::Nominal);
+    EXPECT_EQ(closed.state, enumInfoMessages::Closed);
+    EXPECT_EQ(closed.text, "Closed");
+    EXPECT_EQ(closed.thread, "main");
+
+    // The adapter sees the end; the transport says nothing more about it.
+    EXPECT_TRUE(waitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
+    settle(300ms);
+    EXPECT_FALSE(delegate_.hasState(enumInfoMessages::Cancelled));
+    EXPECT_EQ(delegate_.states().back().state, enumInfoMessages::Closed);
+
+    // The cancelled object is kept: a send on it is reported as failed.
+    EXPECT_TRUE(network_->hasConnectionObject());
+    EXPECT_TRUE(network_->Send("x"));
+    EXPECT_TRUE(waitFor([&] { return delegate_.states().back().state == enumInfoMessages::SentData; }));
+    EXPECT_EQ(delegate_.states().back().level, enumCMAlertLevel::Critical);
+}
+
+TEST_F(NetworkLink, InvalidEndpointIsRefusedButStored)
+{
+    struct Case {
+        QString address;
+        uint16_t port;
+    };
+    const Case cases[] = {{"1.2.3", 4196}, {"192.168.1.300", 4196}, {"adapter", 4196}, {"", 4196},
+                          {"[::1]", 4196},  {"127.0.0.1", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString() + ":" + std::to_string(c.port));
+        EXPECT_FALSE(network_->Open(c.address, c.port, enumNetworkProtocol::TCP));
+        EXPECT_EQ(network_->EndpointAddress(), c.address);
+        EXPECT_EQ(network_->EndpointPort(), c.port);
+        EXPECT_FALSE(network_->hasConnectionObject());
+        EXPECT_NE(log().find("Network Open(): Endpoint Address=" + c.address.toStdString()
+                             + ", TCPPort=" + std::to_string(c.port) + ", Success=false\n"),
+                  std::string::npos);
+    }
+    settle(100ms);
+    EXPECT_TRUE(delegate_.events().empty());
+    EXPECT_FALSE(network_->Send("x"));
+}
+
+TEST_F(NetworkLink, RefusedAdapterWaitsAtAlarmAndIsPickedUpByTheRetry)
+{
+    const uint16_t port = freePort();
+    ASSERT_TRUE(network_->Open("127.0.0.1", port, enumNetworkProtocol::TCP));
+    ASSERT_TRUE(waitFor([&] { return delegate_.hasState(enumInfoMessages::Waiting); }));
+    const Event waiting = delegate_.states().back();
+    EXPECT_EQ(waiting.level, enumCMAlertLevel::Alarm);
+    EXPECT_FALSE(waiting.text.isEmpty());
+    EXPECT_EQ(waiting.thread, network_->queueLabel());
+    EXPECT_FALSE(network_->HaveConnection());
+
+    // Keeps trying without repeating the same report.
+    settle(4500ms);
+    int waitingReports = 0;
+    for (const Event& e : delegate_.states())
+        waitingReports += e.state == enumInfoMessages::Waiting;
+    EXPECT_EQ(waitingReports, 1);
+    EXPECT_FALSE(delegate_.hasState(enumInfoMessages::Connected));
+
+    QTcpServer late;
+    ASSERT_TRUE(late.listen(QHostAddress::LocalHost, port));
+    EXPECT_TRUE(waitFor([&] { return network_->HaveConnection(); }, 10s));
+    EXPECT_EQ(delegate_.states().back().state, enumInfoMessages::Connected);
+    EXPECT_TRUE(waitFor([&] { return late.hasPendingConnections(); }));
+}
+
+TEST_F(NetworkLink, LargeBurstArrivesInChunksOfAtMost65536Bytes)
+{
+    QTcpSocket* peer = openConnected();
+    ASSERT_NE(peer, nullptr);
+    QByteArray burst(100000, '\0');
+    for (int i = 0; i < burst.size(); ++i)
+        burst[i] = char(i * 7);
+    peer->write(burst);
+    ASSERT_TRUE(waitFor([&] { return delegate_.received().size() >= burst.size(); }));
+    EXPECT_EQ(delegate_.received(), burst);
+    for (const Event& e : delegate_.events()) {
+        if (e.kind == Event::Received) {
+            EXPECT_GE(e.bytes.size(), 1);
+            EXPECT_LE(e.bytes.size(), 65536);
+        }
+    }
+}
+
+TEST_F(NetworkLink, AdapterClosingItsEndIsReportedOnce)
+{
+    QTcpSocket* peer = openConnected();
+    ASSERT_NE(peer, nullptr);
+    peer->write("last");
+    peer->flush();
+    peer->disconnectFromHost();
+    ASSERT_TRUE(waitFor([&] { return delegate_.hasState(enumInfoMessages::Cancelled); }));
+    EXPECT_EQ(delegate_.received(), "last");
+    EXPECT_FALSE(network_->HaveConnection());
+    const std::size_t count = delegate_.events().size();
+    settle(2500ms); // past a retry interval: nothing re-armed, nothing retried
+    EXPECT_EQ(delegate_.events().size(), count);
+    int cancelled = 0;
+    for (const Event& e : delegate_.states()) {
+        if (e.state == enumInfoMessages::Cancelled) {
+            ++cancelled;
+            EXPECT_EQ(e.level, enumCMAlertLevel::Warning);
+        }
+    }
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_FALSE(server_.hasPendingConnections());
+}
+
+TEST_F(NetworkLink, ReopeningSilencesTheEarlierSocket)
+{
+    QTcpSocket* first = openConnected();
+    ASSERT_NE(first, nullptr);
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(network_->Open("127.0.0.1", other.serverPort(), enumNetworkProtocol::TCP));
+    ASSERT_TRUE(waitFor([&] { return network_->HaveConnection() && other.hasPendingConnections(); }));
+    const std::size_t count = delegate_.events().size();
+    first->write("stale");
+    EXPECT_TRUE(waitFor([&] { return first->state() == QAbstractSocket::UnconnectedState; }));
+    settle(200ms);
+    EXPECT_EQ(delegate_.events().size(), count);
+    EXPECT_TRUE(delegate_.received().isEmpty());
+    EXPECT_FALSE(delegate_.hasState(enumInfoMessages::Cancelled));
+}
+
+TEST_F(NetworkLink, SendBeforeTheAdapterAnswersIsReportedAsFailed)
+{
+    ASSERT_TRUE(network_->Open("127.0.0.1", freePort(), enumNetworkProtocol::TCP));
+    ASSERT_TRUE(waitFor([&] { return delegate_.hasState(enumInfoMessages::Waiting); }));
+    EXPECT_TRUE(network_->Send("x"));
+    ASSERT_TRUE(waitFor([&] { return delegate_.states().back().state == enumInfoMessages::SentData; }));
+    EXPECT_EQ(delegate_.states().back().level, enumCMAlertLevel::Critical);
+    for (const Event& e : delegate_.events()) {
+        EXPECT_NE(e.kind, Event::Sent);
+    }
+}
