@@ -1,0 +1,167 @@
+#pragma once
+
+// The per-connection poll task: on every 100 ms tick it decides whether to
+// ask the amplifier for its status (and, on a Type 1 link, its display),
+// adapts the Type 1 request spacing to the measured response times, holds a
+// request back while the other kind is unanswered, and moves a connected
+// link to Disconnected when no reply has been processed for more than 4.0 s.
+//
+// Threads: everything here runs on the main thread. Ticks reach it through a
+// TickSource: in production the shared Ticker, whose ticks are queued to the
+// main thread (none dropped, so a busy main thread sees them later in a
+// burst); in tests a ManualTickSource that delivers them on demand.
+//
+// Lifetime: the connection makes one PollScheduler per run (launched by
+// Start once the link is open) and drops it when a new run begins; the task
+// ends at the first tick that sees the stop flag, or when end() is called.
+
+#include "link/StateModel.h"
+#include "support/Clock.h"
+#include "support/LogLevel.h"
+#include "support/ThreadSafeDate.h"
+#include "support/Ticker.h"
+
+#include "codec/Protocol.h"
+
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QObject;
+
+// A subscription to ticks; destroying it ends the subscription, after which
+// the sink is never called again.
+class TickSubscription {
+public:
+    virtual ~TickSubscription() = default;
+};
+
+class TickSource {
+public:
+    using Sink = std::function<void()>;
+    virtual ~TickSource() = default;
+    // The sink is called on the thread of `context` (the main thread) once per
+    // tick, in order, none dropped, until the subscription is destroyed or
+    // the context object is gone.
+    [[nodiscard]] virtual std::unique_ptr<TickSubscription> Subscribe(QObject* context, Sink sink) = 0;
+};
+
+// The shared 100 ms Ticker, with each tick queued to the context's thread.
+class SharedTickerSource final : public TickSource {
+public:
+    explicit SharedTickerSource(Ticker& ticker = Ticker::shared()) : ticker_(ticker) {}
+    std::unique_ptr<TickSubscription> Subscribe(QObject* context, Sink sink) override;
+    static std::shared_ptr<TickSource> instance();
+
+private:
+    Ticker& ticker_;
+};
+
+// Ticks only when told to; for tests and benchmarks. Main thread only.
+class ManualTickSource final : public TickSource {
+public:
+    std::unique_ptr<TickSubscription> Subscribe(QObject* context, Sink sink) override;
+    // Delivers `count` ticks to every live subscriber, one after another.
+    void Tick(int count = 1);
+    std::size_t subscriberCount() const;
+
+private:
+    struct Entry {
+        std::shared_ptr<bool> alive;
+        QPointer<QObject> context;
+        Sink sink;
+    };
+    std::vector<Entry> entries_;
+};
+
+// What the poll task reads and writes of its connection.
+struct PollContext {
+    std::string id; // the connection's identifier as log lines show it
+    std::function<bool()> stopRequested;
+    std::function<enumInterfaceProtocols()> protocol;
+    // Type 1: QueueRequest with Routine priority.
+    std::function<void(enumRequestMessageType)> queueRequest;
+    // Type 2: the status request envelope into the request stream, if any.
+    std::function<void()> sendType2Status;
+    std::function<void(enumLogLevel, std::string_view function, const std::string& message)> log;
+    std::shared_ptr<const Clock> clock;
+    ThreadSafeDate* timeOfLastResponse = nullptr;
+    ThreadSafeDate* timeOfGetStatusRequest = nullptr;
+    ThreadSafeDate* timeOfGetStatusResponse = nullptr;
+    ThreadSafeDate* timeOfGetLCDRequest = nullptr;
+    ThreadSafeDate* timeOfGetLCDResponse = nullptr;
+    StateModel* state = nullptr;
+};
+
+class PollScheduler {
+public:
+    static constexpr int64_t kInitialStatusToLCD = 2;
+    static constexpr int64_t kInitialLCDToStatus = 4;
+    static constexpr int64_t kNoResponseSeparation = 20;
+    static constexpr int64_t kType2Period = 5;
+    static constexpr int64_t kPostponeLimit = 3;
+    static constexpr std::chrono::milliseconds kResponseTimeout{4000};
+
+    explicit PollScheduler(PollContext context);
+    ~PollScheduler();
+    PollScheduler(const PollScheduler&) = delete;
+    PollScheduler& operator=(const PollScheduler&) = delete;
+
+    // Logs the start line, clears the four request/response stamps and
+    // subscribes to the tick source; ticks go to `receiver`'s thread.
+    void start(TickSource& ticks, QObject* receiver);
+    // Ends the task now (the closing line is written once).
+    void end();
+    bool running() const { return subscription_ != nullptr; }
+
+    // One tick; public so that a caller can drive it directly.
+    void onTick();
+
+    // Task state, for tests and the debug view.
+    int64_t tickCount() const { return tickCount_; }
+    bool sendLCDNext() const { return sendLCDNext_; }
+    int64_t statusToLCDSeparation() const { return statusToLCDSeparation_; }
+    int64_t lcdToStatusSeparation() const { return lcdToStatusSeparation_; }
+    int64_t statusPostponeCount() const { return statusPostponeCount_; }
+    int64_t lcdPostponeCount() const { return lcdPostponeCount_; }
+
+    // The spacing for a measured response time of n ticks.
+    static int64_t statusToLCDFor(int64_t n);
+    static int64_t lcdToStatusFor(int64_t n);
+    // Whole ticks covering |rtt| milliseconds (rounded up).
+    static int64_t ticksFor(double rttMilliseconds);
+
+private:
+    enum class Kind { GetStatus, GetLCD };
+    void timeoutCheck();
+    void statusOrDisplayStep(Kind kind);
+    void measure(Kind kind, ThreadSafeDate& request, ThreadSafeDate& response, int64_t& separation,
+                 std::string_view label);
+    bool decideSend(ThreadSafeDate& otherRequest, ThreadSafeDate& otherResponse, int64_t& postponeCount);
+    void info(const std::string& message) const;
+    void debug(std::string_view function, const std::string& message) const;
+    std::string tail() const;
+
+    PollContext context_;
+    std::unique_ptr<TickSubscription> subscription_;
+    std::shared_ptr<bool> alive_;
+
+    int64_t tickCount_ = 0;
+    bool sendLCDNext_ = false;
+    int64_t statusToLCDSeparation_ = kInitialStatusToLCD;
+    int64_t lcdToStatusSeparation_ = kInitialLCDToStatus;
+    int64_t statusPostponeCount_ = 0;
+    int64_t lcdPostponeCount_ = 0;
+};
+
+// "dd-MMM-yyyy HH:mm:ss.SSS" in the local time zone with English month
+// abbreviations, as every log line shows a time.
+std::string logDateText(TimePoint when);
+
+// A millisecond figure in its shortest exact decimal form, always with a
+// fraction ("60.0", "59.873", "1001.0").
+std::string millisecondsText(double milliseconds);
