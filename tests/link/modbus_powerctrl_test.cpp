@@ -1,0 +1,215 @@
+// PowerCtrl on a TCP link: which settings send the Modbus wake or sleep
+// request, and the log lines of the outcome, against a libmodbus gateway.
+
+#include "link/Connection.h"
+#include "support/FileLogger.h"
+#include "support/modbus_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeout.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+std::string hex(const std::vector<std::uint8_t>& bytes)
+{
+    std::string out;
+    char cell[4];
+    for (std::uint8_t b : bytes) {
+        std::snprintf(cell, sizeof(cell), "%02x ", b);
+        out += cell;
+    }
+    return out;
+}
+
+class ModbusPowerCtrl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
+        qputenv("XDG_STATE_HOME", dir_.filePath("state").toUtf8());
+        logger_ = std::make_unique<FileLogger>(dir_.filePath("logs").toStdString(), SystemClock::instance());
+        ASSERT_TRUE(logger_->Configure("test.log", true, enumLogLevel::debug, 1, 5));
+        connection_ = std::make_unique<Connection>(qvstore::Uuid::random(), enumInterfaceProtocols::ExpertDefault,
+                                                   enumInterfaceType::Network, *logger_);
+        row_ = DBSchemaV1::DBModelConnection::make();
+        // Loopback only: the adapter and gateway defaults are never reached.
+        row_->setNetEndpoint("127.0.0.1");
+        row_->setNetPort(1);
+        row_->setModBusTcpEndpoint("127.0.0.1");
+        row_->setModBusTcpPort(peer_.port());
+        connection_->setDbConnection(row_);
+        id_ = connection_->ConnectionID.toString();
+    }
+
+    void TearDown() override
+    {
+        connection_.reset();
+        logger_.reset();
+    }
+
+    std::string log()
+    {
+        logger_->Flush();
+        std::ifstream in(logger_->logURL());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    bool logHas(const std::string& text) { return log().find(text) != std::string::npos; }
+
+    bool waitForLog(const std::string& text, std::chrono::milliseconds timeout = 10s)
+    {
+        return waitFor([&] { return logHas(text); }, timeout);
+    }
+
+    QTemporaryDir dir_;
+    ModbusPeer peer_;
+    std::unique_ptr<FileLogger> logger_;
+    std::unique_ptr<Connection> connection_;
+    std::shared_ptr<DBSchemaV1::DBModelConnection> row_;
+    std::string id_;
+};
+
+} // namespace
+
+TEST_F(ModbusPowerCtrl, SendsOnlyWhatTheRowAsksFor)
+{
+    struct Case {
+        const char* name;
+        bool enabled, forOn, forOff, on, force;
+        const char* line; // nullptr: nothing is sent
+    };
+    const Case cases[] = {
+        {"Modbus off, wake", false, true, true, true, false, nullptr},
+        {"Modbus off, forced sleep", false, true, true, false, true, nullptr},
+        {"wake not asked for", true, false, true, true, false, nullptr},
+        {"sleep not asked for", true, true, false, false, false, nullptr},
+        {"wake asked for", true, true, false, true, false, "Waking amplifier with Modbus. Connection: "},
+        {"sleep asked for", true, false, true, false, false, "Sleeping amplifier with Modbus. Connection: "},
+        {"forced wake", true, false, false, true, true, "Waking amplifier with Modbus. Connection: "},
+        {"forced sleep", true, false, false, false, true, "Sleeping amplifier with Modbus. Connection: "},
+    };
+    std::size_t expectedRequests = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        row_->setModBusEnabled(c.enabled);
+        row_->setModBusForOn(c.forOn);
+        row_->setModBusForOff(c.forOff);
+        const std::string before = log();
+        connection_->PowerCtrl(c.on, c.force);
+        if (!c.line) {
+            // The decision and its log line come before any sending.
+            EXPECT_EQ(log(), before);
+            continue;
+        }
+        EXPECT_TRUE(logHas(std::string("DEBUG Main Connection PowerCtrl(): ") + c.line + id_ + "\n"));
+        ++expectedRequests;
+        ASSERT_TRUE(peer_.waitForRequests(expectedRequests, 5s));
+        const auto sent = peer_.requests().back();
+        EXPECT_EQ(sent[7], 0x05);
+        EXPECT_EQ(sent[10], c.on ? 0xFF : 0x00);
+    }
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(peer_.requests().size(), expectedRequests);
+}
+
+TEST_F(ModbusPowerCtrl, DefaultWakeAndSleepSwitchCoilZeroAndLogTheEcho)
+{
+    row_->setModBusEnabled(true);
+    row_->setModBusForOn(true);
+    row_->setModBusForOff(true);
+
+    connection_->PowerCtrl(true, false);
+    ASSERT_TRUE(peer_.waitForRequests(1, 5s));
+    auto wake = peer_.requests()[0];
+    ASSERT_EQ(wake.size(), 12u);
+    EXPECT_EQ(std::vector<std::uint8_t>(wake.begin() + 2, wake.end()),
+              (std::vector<std::uint8_t>{0x00, 0x00, 0x00, 0x06, 0x01, 0x05, 0x00, 0x00, 0xFF, 0x00}));
+    EXPECT_TRUE(waitForLog("DEBUG Background Connection PowerCtrl(): Send of Modbus message succeeded. Connection: "
+                           + id_ + ", Response: " + hex(wake) + "\n"));
+    EXPECT_TRUE(peer_.coil(0));
+
+    connection_->PowerCtrl(false, false);
+    ASSERT_TRUE(peer_.waitForRequests(2, 5s));
+    auto sleep = peer_.requests()[1];
+    EXPECT_EQ(std::vector<std::uint8_t>(sleep.begin() + 2, sleep.end()),
+              (std::vector<std::uint8_t>{0x00, 0x00, 0x00, 0x06, 0x01, 0x05, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_TRUE(waitForLog("Send of Modbus message succeeded. Connection: " + id_ + ", Response: " + hex(sleep)
+                           + "\n"));
+    EXPECT_FALSE(peer_.coil(0));
+}
+
+TEST_F(ModbusPowerCtrl, HoldingRegisterWriteWithFunctionSix)
+{
+    row_->setModBusEnabled(true);
+    row_->setModBusForOn(true);
+    row_->setModBusTcpOnUnitID(7);
+    row_->setModBusTcpOnFunction(6);
+    row_->setModBusTcpOnRegister(2);
+    row_->setModBusTcpOnCommand(0x0102);
+    connection_->PowerCtrl(true, false);
+    ASSERT_TRUE(peer_.waitForRequests(1, 5s));
+    EXPECT_TRUE(waitForLog("Send of Modbus message succeeded. Connection: " + id_));
+    EXPECT_EQ(peer_.holdingRegister(2), 0x0102);
+    EXPECT_EQ(peer_.requests()[0][6], 7);
+}
+
+TEST_F(ModbusPowerCtrl, ExceptionReplyAndRefusalAreLoggedAsFailures)
+{
+    row_->setModBusEnabled(true);
+    row_->setModBusForOff(true);
+    row_->setModBusTcpOffRegister(100); // outside the gateway's 16 coils
+    connection_->PowerCtrl(false, false);
+    EXPECT_TRUE(waitForLog("ERROR Background Connection PowerCtrl(): Send of Modbus message failed. Connection: "
+                           + id_ + ", Error: Modbus exception 2\n"));
+    EXPECT_FALSE(logHas("succeeded"));
+
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    row_->setModBusTcpPort(probe.serverPort());
+    probe.close();
+    QElapsedTimer clock;
+    clock.start();
+    connection_->PowerCtrl(false, false);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const std::string text = log();
+            std::size_t count = 0;
+            for (std::size_t at = text.find("Send of Modbus message failed"); at != std::string::npos;
+                 at = text.find("Send of Modbus message failed", at + 1))
+                ++count;
+            return count == 2;
+        },
+        4s));
+    EXPECT_TRUE(logHas("Error: Connection refused\n"));
+    EXPECT_LT(clock.elapsed(), 4000);
+}
