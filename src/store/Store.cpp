@@ -185,8 +185,8 @@ std::optional<StoreError> prepare(StoreCore& core) {
     }
     if (v == DBSchemaV0::versionIdentifier) {
         if (auto err = checkLayout(db, DBSchemaV0::models(), *v)) return err;
-        db.exec("PRAGMA journal_mode = WAL");
         if (auto err = migrateToCurrent(db)) return err;
+        db.exec("PRAGMA journal_mode = WAL");
         core.openedVersion = *v;
         core.migrated = true;
         return std::nullopt;

@@ -12,7 +12,8 @@
 // that opened it (the main thread in the program). Nothing is locked.
 //
 // Lifetime: the Store owns the main context; task contexts are owned by
-// whoever makes them and may outlive the Store (their saves then fail).
+// whoever makes them. A task context that outlives its Store keeps the
+// database connection open until it is destroyed.
 // Records stay valid handles as long as someone holds them. When the Store
 // is destroyed it saves the main context's pending changes (the quit save).
 //

@@ -1,0 +1,160 @@
+// Opening store files: creation, reopening, the files beside the store and
+// every way an open can fail.
+
+#include "StoreTestSupport.h"
+
+#include <sys/stat.h>
+
+using namespace storetest;
+using qvstore::StoreErrorKind;
+
+namespace {
+
+using OpenTest = TempStoreDir;
+
+// Whether this process still holds any descriptor on the file.
+bool fileIsOpen(const fs::path& file) {
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        auto target = fs::read_symlink(e.path(), ec);
+        if (!ec && target == file) return true;
+    }
+    return false;
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+TEST_F(OpenTest, FreshStoreIsCreatedInThePrivateDataFolderAndReopensUnchanged) {
+    const auto path = qvstore::Store::defaultFilePath();
+    ASSERT_EQ(path, storePath());
+    {
+        auto store = openStore(path);
+        ASSERT_NE(store, nullptr);
+        EXPECT_FALSE(store->migratedOnOpen());
+        seedDefaults(store->mainContext());
+        auto c = DBModelConnection::make();
+        c->setAnnounce(DBModelAnnounce::make());
+        store->mainContext().insert(c);
+        ASSERT_TRUE(store->mainContext().save().ok());
+        EXPECT_TRUE(fs::exists(store->walPath()));
+        EXPECT_TRUE(fs::exists(store->shmPath()));
+        EXPECT_EQ(store->filePath(), path);
+        EXPECT_EQ(store->walPath().string(), path.string() + "-wal");
+        EXPECT_EQ(store->shmPath().string(), path.string() + "-shm");
+        EXPECT_EQ(store->accessCommand(), "sqlite3 \"" + path.string() + "\"");
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(path.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    const auto before = dump(path);
+    {
+        auto store = openStore(path);
+        EXPECT_EQ(store->openedVersion(), DBSchemaV1::versionIdentifier);
+        EXPECT_EQ(store->mainContext().count<DBModelAmplifier>().value(), 6u);
+    }
+    EXPECT_EQ(dump(path), before);
+    SQLite::Database raw(path.string(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(raw.execAndGet("PRAGMA journal_mode").getString(), "wal");
+    EXPECT_EQ(raw.execAndGet("SELECT value FROM StoreMetadata WHERE key = 'schemaVersion'").getString(), "1.0.0");
+}
+
+TEST_F(OpenTest, EmptyFileBecomesANewStore) {
+    writeBytes(storePath(), "");
+    auto store = openStore(storePath());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->mainContext().count<DBModelApp>().value(), 0u);
+    EXPECT_EQ(schemaText(storePath()).find("CREATE TABLE \"DBModelAmplifier\"") != std::string::npos, true);
+}
+
+TEST_F(OpenTest, UnusableFilesFailWithTheirKindAndLeaveNothingOpen) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        StoreErrorKind kind;
+        const char* messagePart;
+    };
+    const std::vector<Case> cases = {
+        {"random bytes", [](const fs::path& p) { writeBytes(p, std::string(8192, '\x5A')); },
+         StoreErrorKind::Corrupt, ""},
+        {"damaged pages",
+         [this](const fs::path& p) {
+             {
+                 auto s = openStore(p);
+                 seedDefaults(s->mainContext());
+                 ASSERT_TRUE(s->mainContext().save().ok());
+             }
+             std::string bytes = readFile(p);
+             ASSERT_GT(bytes.size(), 4096u * 3);
+             for (std::size_t i = 4096 + 16; i < 4096 * 3; ++i) bytes[i] = '\xEE';
+             writeBytes(p, bytes);
+         },
+         StoreErrorKind::Corrupt, ""},
+        {"foreign database",
+         [](const fs::path& p) {
+             fs::create_directories(p.parent_path());
+             SQLite::Database d(p.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+             d.exec("CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('hello')");
+         },
+         StoreErrorKind::NotAStore, "not a Quorvane settings store"},
+        {"newer version",
+         [this](const fs::path& p) {
+             { openStore(p); }
+             SQLite::Database d(p.string(), SQLite::OPEN_READWRITE);
+             d.exec("UPDATE StoreMetadata SET value = '2.0.0'");
+         },
+         StoreErrorKind::UnsupportedVersion, "unsupported store version 2.0.0"},
+        {"unreadable version",
+         [this](const fs::path& p) {
+             { openStore(p); }
+             SQLite::Database d(p.string(), SQLite::OPEN_READWRITE);
+             d.exec("UPDATE StoreMetadata SET value = 'one'");
+         },
+         StoreErrorKind::UnsupportedVersion, "unsupported store version one"},
+        {"missing table",
+         [this](const fs::path& p) {
+             { openStore(p); }
+             SQLite::Database d(p.string(), SQLite::OPEN_READWRITE);
+             d.exec("DROP TABLE DBModelGroupConnection");
+         },
+         StoreErrorKind::Corrupt, "DBModelGroupConnection"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto files = qvstore::Store::filesFor(storePath());
+        for (const auto& f : {files.store, files.wal, files.shm}) fs::remove(f);
+        c.make(storePath());
+        auto r = qvstore::Store::open(storePath());
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, c.kind) << r.error().message;
+        EXPECT_NE(r.error().message.find(c.messagePart), std::string::npos) << r.error().message;
+        EXPECT_NE(r.error().message.find(storePath().string()), std::string::npos) << r.error().message;
+        EXPECT_FALSE(fileIsOpen(storePath()));
+        // What start-up then does: delete the three files and open anew.
+        for (const auto& f : {files.store, files.wal, files.shm}) fs::remove(f);
+        auto again = openStore(storePath());
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->mainContext().count<DBModelApp>().value(), 0u);
+    }
+}
+
+TEST_F(OpenTest, LockedFileIsReportedBusy) {
+    { openStore(storePath()); }
+    SQLite::Database holder(storePath().string(), SQLite::OPEN_READWRITE);
+    holder.exec("PRAGMA journal_mode = DELETE; PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE");
+    auto r = qvstore::Store::open(storePath());
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, StoreErrorKind::Busy) << r.error().message;
+}
+
+TEST_F(OpenTest, FolderThatCannotBeMadeIsAnIOError) {
+    writeBytes(dir / "plainfile", "x");
+    auto r = qvstore::Store::open(dir / "plainfile" / "sub" / "default.store");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, StoreErrorKind::IO);
+}
