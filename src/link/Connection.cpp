@@ -456,6 +456,8 @@ void Connection::processRxEnvelope(RxEnvelopePtr& envelope)
     // must not bring a closed link back to Connected.
     if (state.State() == enumStateModelStates::InterfaceClosed)
         return;
+    if (rxTap_)
+        rxTap_(envelope);
     if (interfaceProtocol_ == enumInterfaceProtocols::ExpertDefault)
         RxMsgProcessorType1(envelope);
     else

@@ -55,6 +55,8 @@
 #include <mutex>
 
 class FileLogger;
+class PollScheduler;
+class TickSource;
 
 class Connection : public QObject, public CommunicationsDelegate {
     Q_OBJECT
@@ -105,7 +107,7 @@ public:
     void finishStreams();
 
     // Reply processing, one received frame at a time on the main thread
-    // (ConnectionRxType1.cpp, ConnectionRxType2.cpp).
+    // (ConnectionRx.cpp).
     void RxMsgProcessorType1(const RxEnvelopePtr& envelope);
     void RxMsgProcessorType2(const RxEnvelopePtr& envelope);
     // Indicator colours and key enables from a flags byte (PanelDerivation).
@@ -114,8 +116,15 @@ public:
     // (ConnectionNetwork.cpp).
     void PowerCtrlNetwork(bool on, bool force);
     // Launches the poll scheduler of this run once the link is open; it ends
-    // by itself at the first tick that sees stopTimedMessage (PollScheduler.cpp).
+    // by itself at the first tick that sees stopTimedMessage (ConnectionPoll.cpp).
     void launchPollScheduler();
+    // Where the poll scheduler takes its ticks: the shared 100 ms Ticker
+    // unless a test sets another source before Start (ConnectionPoll.cpp).
+    void setTickSource(std::shared_ptr<TickSource> ticks);
+
+    // Sees every received frame on the main thread just before the reply
+    // processors do (tests, diagnostics). Main thread.
+    void setRxTap(std::function<void(const RxEnvelopePtr&)> tap) { rxTap_ = std::move(tap); }
 
     // --- fixed at creation
     const qvstore::Uuid ConnectionID;
@@ -193,6 +202,10 @@ private:
     void processRxEnvelope(RxEnvelopePtr& envelope);
     void PowerCtrlSerial(bool on, bool force);
     void updateStatus(const std::function<void(StatusDescriptor&)>& change);
+    // Reply processing helpers (ConnectionRx.cpp).
+    void finishReply();
+    void markConnected();
+    void closeAfterOffReply();
 
     // Read by the delivering transport thread.
     std::atomic<enumInterfaceProtocols> interfaceProtocol_;
@@ -211,12 +224,18 @@ private:
     std::shared_ptr<RequestStream> requestStream_;
     std::shared_ptr<ResponseStream> responseStream_;
 
+    std::function<void(const RxEnvelopePtr&)> rxTap_;
+
     // Serialises deliveries into the receive buffer.
     std::mutex rxMutex_;
 
     // Counts runs, so an Off-reply guard armed in one run never closes a
     // later one.
     uint64_t run_ = 0;
+
+    // The poll task of the current run and its tick source (ConnectionPoll.cpp).
+    std::shared_ptr<TickSource> tickSource_;
+    std::shared_ptr<PollScheduler> pollScheduler_;
 };
 
 template <>

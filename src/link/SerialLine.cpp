@@ -43,6 +43,9 @@ bool serialApplyLine(int fd, const SerialLineSettings& s)
     // the rest of the line is applied; B38400 only holds the place.
     ::cfsetospeed(&tio, speed.value_or(B38400));
     ::cfsetispeed(&tio, speed.value_or(B38400));
+    // A separate input speed left over from an earlier arbitrary rate would
+    // survive the constants above; none means "same as output".
+    tio.c_cflag &= ~static_cast<tcflag_t>(CIBAUD);
 
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE);
     switch (s.dataBits) {

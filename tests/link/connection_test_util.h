@@ -1,0 +1,275 @@
+#pragma once
+
+// Small seams for the link tests: a logger writing into a temporary folder,
+// a recording delegate, recording modem lines, pseudo-terminal pairs and a
+// wait that keeps the main event loop turning.
+
+#include "link/CommunicationsDelegate.h"
+#include "link/ModemLines.h"
+#include "support/FileLogger.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace linktest {
+
+// Turns the main event loop until `done` holds or the time is up.
+inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeout.count())
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Lets queued jobs run for a while.
+inline void spin(std::chrono::milliseconds time)
+{
+    waitUntil([] { return false; }, time);
+}
+
+// A logger of its own, at DEBUG, in a temporary state folder.
+class TestLog {
+public:
+    TestLog() : logger_(std::filesystem::path(dir_.path().toStdString()), SystemClock::instance())
+    {
+        ::setenv("XDG_STATE_HOME", dir_.path().toLocal8Bit().constData(), 1);
+        ::setenv("XDG_DATA_HOME", dir_.path().toLocal8Bit().constData(), 1);
+        logger_.Configure("test.log", true, enumLogLevel::debug, 100, 2);
+    }
+
+    FileLogger& logger() { return logger_; }
+
+    // Every line so far, without the time stamp ("DEBUG Main Serial Open(): ...").
+    std::vector<std::string> lines()
+    {
+        logger_.Flush();
+        std::ifstream in(logger_.logURL());
+        std::vector<std::string> out;
+        std::string line;
+        while (std::getline(in, line)) {
+            // Drop "dd-MMM-yyyy HH:mm:ss.SSS ".
+            const auto first = line.find(' ');
+            const auto second = first == std::string::npos ? first : line.find(' ', first + 1);
+            out.push_back(second == std::string::npos ? line : line.substr(second + 1));
+        }
+        return out;
+    }
+
+    // The messages of one class and function, in order ("Open()").
+    std::vector<std::string> messages(const std::string& className, const std::string& function)
+    {
+        std::vector<std::string> out;
+        const std::string key = " " + className + " " + function + ": ";
+        for (const auto& line : lines()) {
+            const auto at = line.find(key);
+            if (at != std::string::npos)
+                out.push_back(line.substr(at + key.size()));
+        }
+        return out;
+    }
+
+    bool contains(const std::string& text)
+    {
+        const auto all = lines();
+        return std::any_of(all.begin(), all.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+
+    std::size_t count(const std::string& text)
+    {
+        const auto all = lines();
+        return static_cast<std::size_t>(
+            std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    }
+
+private:
+    QTemporaryDir dir_;
+    FileLogger logger_;
+};
+
+struct StateEvent {
+    enumCMAlertLevel level;
+    enumInfoMessages state;
+    QString message;
+};
+
+class RecordingDelegate final : public CommunicationsDelegate {
+public:
+    void connectionSentData(const QByteArray& bytes) override
+    {
+        std::lock_guard lock(mutex_);
+        sent_.push_back(bytes);
+    }
+    void connectionReceivedData(const QByteArray& bytes) override
+    {
+        std::lock_guard lock(mutex_);
+        received_.push_back(bytes);
+    }
+    void connectionState(enumCMAlertLevel level, enumInfoMessages state, const QString& message) override
+    {
+        std::lock_guard lock(mutex_);
+        states_.push_back({level, state, message});
+    }
+
+    std::vector<QByteArray> sent() const
+    {
+        std::lock_guard lock(mutex_);
+        return sent_;
+    }
+    std::vector<QByteArray> received() const
+    {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+    QByteArray receivedBytes() const
+    {
+        std::lock_guard lock(mutex_);
+        QByteArray all;
+        for (const auto& b : received_)
+            all += b;
+        return all;
+    }
+    std::vector<StateEvent> states() const
+    {
+        std::lock_guard lock(mutex_);
+        return states_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<QByteArray> sent_;
+    std::vector<QByteArray> received_;
+    std::vector<StateEvent> states_;
+};
+
+// Modem lines kept in memory, with every call recorded as "DTR-", "RTS+"...
+// (a set that changes no line is recorded as "set").
+class RecordingModemLines final : public ModemLines {
+public:
+    explicit RecordingModemLines(int initial = TIOCM_RTS | TIOCM_DTR) : bits_(initial) {}
+
+    bool get(int, int& bits) override
+    {
+        std::lock_guard lock(mutex_);
+        bits = bits_;
+        return true;
+    }
+    bool set(int, int bits) override
+    {
+        std::lock_guard lock(mutex_);
+        const int changed = bits ^ bits_;
+        std::string entry = "set";
+        if (changed & TIOCM_DTR)
+            entry = (bits & TIOCM_DTR) ? "DTR+" : "DTR-";
+        else if (changed & TIOCM_RTS)
+            entry = (bits & TIOCM_RTS) ? "RTS+" : "RTS-";
+        calls_.push_back(entry);
+        bits_ = bits;
+        return true;
+    }
+
+    std::vector<std::string> calls() const
+    {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+    void clear()
+    {
+        std::lock_guard lock(mutex_);
+        calls_.clear();
+    }
+    int bits() const
+    {
+        std::lock_guard lock(mutex_);
+        return bits_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    int bits_;
+    std::vector<std::string> calls_;
+};
+
+// A pseudo-terminal pair: the master stays here, the slave path is what the
+// transport opens.
+class PtyPair {
+public:
+    PtyPair()
+    {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ != -1 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
+            char name[128] = {};
+            if (::ptsname_r(master_, name, sizeof name) == 0)
+                slave_ = name;
+        }
+    }
+    ~PtyPair() { closeMaster(); }
+
+    int master() const { return master_; }
+    QString slavePath() const { return QString::fromStdString(slave_); }
+    bool ok() const { return master_ != -1 && !slave_.empty(); }
+
+    void write(const QByteArray& bytes) const
+    {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(master_, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+    }
+
+    // Reads what arrives within the time, up to `count` bytes.
+    QByteArray read(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const
+    {
+        QByteArray out;
+        QElapsedTimer timer;
+        timer.start();
+        const int flags = ::fcntl(master_, F_GETFL);
+        ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+        char buffer[4096];
+        while (static_cast<std::size_t>(out.size()) < count && timer.elapsed() < timeout.count()) {
+            const ssize_t n = ::read(master_, buffer, std::min(sizeof buffer, count - static_cast<std::size_t>(out.size())));
+            if (n > 0)
+                out.append(buffer, n);
+            else
+                QThread::msleep(2);
+        }
+        return out;
+    }
+
+    void closeMaster()
+    {
+        if (master_ != -1) {
+            ::close(master_);
+            master_ = -1;
+        }
+    }
+
+private:
+    int master_ = -1;
+    std::string slave_;
+};
+
+} // namespace linktest
