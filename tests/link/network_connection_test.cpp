@@ -1,0 +1,143 @@
+// A connection on a TCP link, end to end: the amplifier simulator behind a
+// loopback port stands in for the network-to-serial adapter, a libmodbus
+// server for the Modbus gateway.
+
+#include "support/ampsim/AmpSim.h"
+#include "link/Connection.h"
+#include "support/FileLogger.h"
+#include "support/modbus_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeout.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+uint16_t freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const uint16_t port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+class NetworkConnection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
+        qputenv("XDG_STATE_HOME", dir_.filePath("state").toUtf8());
+        logger_ = std::make_unique<FileLogger>(dir_.filePath("logs").toStdString(), SystemClock::instance());
+        ASSERT_TRUE(logger_->Configure("test.log", true, enumLogLevel::debug, 1, 5));
+        connection_ = std::make_unique<Connection>(qvstore::Uuid::random(), enumInterfaceProtocols::ExpertDefault,
+                                                   enumInterfaceType::Network, *logger_);
+        row_ = DBSchemaV1::DBModelConnection::make();
+        // Loopback only: the adapter and gateway defaults are never reached.
+        row_->setCommsInterface(2);
+        row_->setNetEndpoint("127.0.0.1");
+        row_->setNetPort(freePort());
+        row_->setModBusEnabled(true);
+        row_->setModBusForOn(true);
+        row_->setModBusForOff(true);
+        row_->setModBusTcpEndpoint("127.0.0.1");
+        row_->setModBusTcpPort(gateway_.port());
+        connection_->setDbConnection(row_);
+        id_ = connection_->ConnectionID.toString();
+    }
+
+    void TearDown() override
+    {
+        connection_.reset();
+        logger_.reset();
+    }
+
+    std::string log()
+    {
+        logger_->Flush();
+        std::ifstream in(logger_->logURL());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    enumStateModelStates linkState() const { return connection_->state.State(); }
+
+    QTemporaryDir dir_;
+    ModbusPeer gateway_;
+    std::unique_ptr<FileLogger> logger_;
+    std::unique_ptr<Connection> connection_;
+    std::shared_ptr<DBSchemaV1::DBModelConnection> row_;
+    std::string id_;
+};
+
+} // namespace
+
+TEST_F(NetworkConnection, WaitsForTheAdapterThenConnectsAndSleepsTheAmplifierOnStop)
+{
+    ASSERT_TRUE(connection_->Start());
+    EXPECT_EQ(linkState(), enumStateModelStates::Disconnected);
+    // The wake request goes out before the link opens.
+    ASSERT_TRUE(gateway_.waitForRequests(1, 5s));
+    EXPECT_EQ(gateway_.requests()[0][10], 0xFF);
+    EXPECT_TRUE(gateway_.coil(0));
+
+    // Nobody listens yet: the transport waits and keeps trying.
+    ASSERT_TRUE(waitFor([&] { return connection_->status().EventID == enumInfoMessages::Waiting; }));
+    EXPECT_EQ(connection_->status().AlertLevel, enumCMAlertLevel::Alarm);
+
+    ampsim::AmpSim amplifier(ampsim::Family::Type1);
+    ASSERT_EQ(amplifier.startTcp(row_->netPort()), row_->netPort());
+    ASSERT_TRUE(waitFor([&] { return linkState() == enumStateModelStates::Connected; }, 15s));
+    EXPECT_GT(amplifier.requestCount(), 0u);
+    EXPECT_NE(log().find("AlertLevel: Nominal, State: Connected, EventID: Connected, EventMsg: Connected"),
+              std::string::npos);
+
+    ASSERT_TRUE(connection_->Stop());
+    EXPECT_EQ(linkState(), enumStateModelStates::InterfaceClosed);
+    ASSERT_TRUE(gateway_.waitForRequests(2, 5s));
+    const auto sleep = gateway_.requests()[1];
+    EXPECT_EQ(std::vector<std::uint8_t>(sleep.begin() + 2, sleep.end()),
+              (std::vector<std::uint8_t>{0x00, 0x00, 0x00, 0x06, 0x01, 0x05, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_TRUE(waitFor([&] { return !gateway_.coil(0); }));
+    EXPECT_NE(log().find("AlertLevel: Nominal, State: Closed, EventID: Closed, EventMsg: Closed"), std::string::npos);
+    EXPECT_EQ(log().find("EventID: Cancelled"), std::string::npos);
+}
+
+TEST_F(NetworkConnection, InvalidAdapterAddressFailsStartAfterTheWake)
+{
+    row_->setNetEndpoint("1.2.3");
+    EXPECT_FALSE(connection_->Start());
+    EXPECT_EQ(linkState(), enumStateModelStates::InterfaceClosed);
+    EXPECT_NE(log().find("ERROR Main Connection Start(): Open of network interface failed. Endpoint: 1.2.3 Connection: "
+                         + id_ + "\n"),
+              std::string::npos);
+    EXPECT_NE(log().find("DEBUG Main Network Open(): Endpoint Address=1.2.3, TCPPort="), std::string::npos);
+    EXPECT_TRUE(gateway_.waitForRequests(1, 5s));
+    EXPECT_FALSE(connection_->Stop());
+}
