@@ -158,3 +158,26 @@ TEST_F(OpenTest, FolderThatCannotBeMadeIsAnIOError) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind, StoreErrorKind::IO);
 }
+
+// docs/store-layout.md shows what `sqlite3 default.store .schema` prints for
+// a new store; the shell writes each table as CREATE TABLE IF NOT EXISTS.
+TEST_F(OpenTest, LayoutDocumentMatchesANewStore) {
+    { openStore(storePath()); }
+    std::string expected;
+    {
+        SQLite::Database d(storePath().string(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(d, "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid");
+        while (q.executeStep()) {
+            std::string sql = q.getColumn(0).getString();
+            const std::string plain = "CREATE TABLE ";
+            if (sql.rfind(plain, 0) == 0) sql = "CREATE TABLE IF NOT EXISTS " + sql.substr(plain.size());
+            expected += sql + ";\n";
+        }
+    }
+    const std::string doc = readFile(fixture("").parent_path().parent_path().parent_path() / "docs" / "store-layout.md");
+    const auto begin = doc.find("```sql\n");
+    ASSERT_NE(begin, std::string::npos);
+    const auto end = doc.find("```", begin + 7);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(doc.substr(begin + 7, end - begin - 7), expected);
+}
