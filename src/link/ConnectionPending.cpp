@@ -5,8 +5,3 @@
 // matching function below.
 #include "link/Connection.h"
 
-void Connection::RxMsgProcessorType1(const RxEnvelopePtr&) {}
-void Connection::RxMsgProcessorType2(const RxEnvelopePtr&) {}
-void Connection::SetUIControls(uint8_t, uint8_t) {}
-void Connection::PowerCtrlNetwork(bool, bool) {}
-void Connection::launchPollScheduler() {}

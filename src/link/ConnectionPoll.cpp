@@ -1,0 +1,60 @@
+// Launching the connection's poll task (see PollScheduler.h).
+
+#include "link/Connection.h"
+
+#include "link/PollScheduler.h"
+#include "support/FileLogger.h"
+
+#include <QMetaObject>
+
+void Connection::setTickSource(std::shared_ptr<TickSource> ticks)
+{
+    tickSource_ = std::move(ticks);
+}
+
+void Connection::launchPollScheduler()
+{
+    // One poll task per running connection: a task of an earlier run that
+    // has not yet seen its stop flag (Stop and Start in the same turn) ends
+    // here instead of polling beside the new one.
+    if (pollScheduler_)
+        pollScheduler_->end();
+
+    PollContext context;
+    context.id = idText();
+    context.stopRequested = [this] { return stopTimedMessage_; };
+    context.protocol = [this] { return interfaceProtocol_.load(); };
+    context.queueRequest = [this](enumRequestMessageType request) {
+        QueueRequest(enumRequestPriority::Routine, request);
+    };
+    context.sendType2Status = [this] {
+        if (auto stream = requestMessageStream())
+            stream->yield(MessageEnvelope::request(enumRequestPriority::Routine, enumRequestMessageType::GetStatus));
+    };
+    context.log = [this](enumLogLevel level, std::string_view function, const std::string& message) {
+        log(level, function, message);
+    };
+    context.clock = clock;
+    context.timeOfLastResponse = &timeOfLastResponse;
+    context.timeOfGetStatusRequest = &timeOfGetStatusRequest;
+    context.timeOfGetStatusResponse = &timeOfGetStatusResponse;
+    context.timeOfGetLCDRequest = &timeOfGetLCDRequest;
+    context.timeOfGetLCDResponse = &timeOfGetLCDResponse;
+    context.state = &state;
+
+    auto scheduler = std::make_shared<PollScheduler>(std::move(context));
+    pollScheduler_ = scheduler;
+    if (!tickSource_)
+        tickSource_ = SharedTickerSource::instance();
+
+    // Like the other two tasks, the body begins after Start has returned.
+    std::weak_ptr<PollScheduler> launched = scheduler;
+    QMetaObject::invokeMethod(
+        this,
+        [this, launched] {
+            auto current = launched.lock();
+            if (current && current == pollScheduler_)
+                current->start(*tickSource_, this);
+        },
+        Qt::QueuedConnection);
+}
