@@ -42,10 +42,12 @@ protected:
     fs::path dir;
 };
 
-inline fs::path fixture(const std::string& name) {
+inline fs::path sourceDir() {
     const char* src = std::getenv("QUORVANE_SOURCE_DIR");
-    return fs::path(src ? src : ".") / "tests" / "fixtures" / "store" / name;
+    return fs::path(src ? src : ".");
 }
+
+inline fs::path fixture(const std::string& name) { return sourceDir() / "tests" / "fixtures" / "store" / name; }
 
 inline std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

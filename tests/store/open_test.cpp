@@ -174,7 +174,7 @@ TEST_F(OpenTest, LayoutDocumentMatchesANewStore) {
             expected += sql + ";\n";
         }
     }
-    const std::string doc = readFile(fixture("").parent_path().parent_path().parent_path() / "docs" / "store-layout.md");
+    const std::string doc = readFile(sourceDir() / "docs" / "store-layout.md");
     const auto begin = doc.find("```sql\n");
     ASSERT_NE(begin, std::string::npos);
     const auto end = doc.find("```", begin + 7);
