@@ -133,7 +133,7 @@ private:
     void drawGainValueRow(const Type2_SPEEStatus& status);
     void drawTemperature(const Type2_Configuration& configuration);
     void clearBottomRows();
-    // Set-up frame pieces shared by the SET screens.
+    // Set-up frame steps shared by the SET screens.
     void beginSetupFrame(std::string_view titlePrefix, const Type2_SPEEStatus& status);
     void endSetupFrame(std::string_view help, std::string_view confirmHint, int confirmWidth);
     LCDMatrix renderAntennaScreen(const Type2_SPEEStatus& status, bool variant1);

@@ -254,6 +254,9 @@ std::vector<ScreenCase> everydayCases()
         {"cat_counter1", R, 1, catScreen()},
         {"cat_counter2", R, 2, catScreen()},
         {"cat_counter0", R, 3, catScreen()},
+        {"cat_page_kenwood_tentec", R, 1,
+         record({{2, 3}, {3, 0x02}, {4, 0x00}, {5, 0x03}, {6, 0x04}, {7, 0x01}, {8, 0x00}, {18, 0x20}})},
+        {"standby_operating", R, 0, record({{1, 0x82}, {2, 4}, {21, 42}})},
         {"data_stored", R, 0, record({{2, 5}})},
         {"shutdown", R, 0, record({{2, 30}})},
     };
