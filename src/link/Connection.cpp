@@ -298,7 +298,7 @@ bool Connection::Stop()
             // never sends one and a silent one does not either, and a link
             // left open could be neither closed nor started again.
             const uint64_t run = run_;
-            QTimer::singleShot(kOffReplyGuard, this, [this, run] {
+            QTimer::singleShot(kOffReplyGuard, Qt::PreciseTimer, this, [this, run] {
                 if (run != run_ || state.State() == enumStateModelStates::InterfaceClosed)
                     return;
                 log(enumLogLevel::debug, "Stop()", "Off reply not received, closing link. Connection: " + idText());

@@ -1,0 +1,387 @@
+// A serial Connection against the amplifier simulator on a pseudo-terminal:
+// start and stop with their log lines, strict request order, every reply
+// frame handed to the main thread, modem-line order, the Off command and
+// its guard, and open/close rounds under a flood.
+
+#include "link/Connection.h"
+#include "link/PollScheduler.h"
+
+#include "connection_test_util.h"
+#include "support/ampsim/AmpSim.h"
+
+#include <gtest/gtest.h>
+
+using namespace linktest;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Row = DBSchemaV1::DBModelConnection;
+
+class SerialConnectionTest : public ::testing::Test {
+protected:
+    void make(ampsim::Family family)
+    {
+        sim = std::make_unique<ampsim::AmpSim>(family);
+        path = sim->startPty();
+        ASSERT_FALSE(path.empty());
+        row = Row::make();
+        row->setInterface(path);
+        row->setBitRate(12345);
+        const auto protocol = family == ampsim::Family::Type1 ? enumInterfaceProtocols::ExpertDefault
+                                                              : enumInterfaceProtocols::Expert1kfaRev20;
+        conn = std::make_unique<Connection>(qvstore::Uuid::random(), protocol, enumInterfaceType::Serial,
+                                            log.logger());
+        conn->serial.setModemLines(lines);
+        conn->setTickSource(ticks); // never ticked: no polls unless a test queues them
+        conn->setDbConnection(row);
+        conn->setRxTap([this](const RxEnvelopePtr& e) { frames.push_back(e); });
+        id = conn->ConnectionID.toString();
+    }
+
+    void TearDown() override
+    {
+        if (conn && conn->state.State() != enumStateModelStates::InterfaceClosed)
+            conn->Stop();
+        spin(20ms);
+        conn.reset();
+        if (sim)
+            sim->stop();
+    }
+
+    std::vector<std::string> connectionLines(const std::string& function)
+    {
+        return log.messages("Connection", function);
+    }
+
+    TestLog log;
+    std::unique_ptr<ampsim::AmpSim> sim;
+    std::string path;
+    std::shared_ptr<Row> row;
+    std::shared_ptr<RecordingModemLines> lines = std::make_shared<RecordingModemLines>();
+    std::shared_ptr<ManualTickSource> ticks = std::make_shared<ManualTickSource>();
+    std::unique_ptr<Connection> conn;
+    std::vector<RxEnvelopePtr> frames;
+    std::string id;
+};
+
+TEST_F(SerialConnectionTest, StartAndStopLogTheirLinesAndEndAtInterfaceClosed)
+{
+    make(ampsim::Family::Type1);
+    ASSERT_TRUE(conn->Start());
+    EXPECT_EQ(conn->state.State(), enumStateModelStates::Disconnected);
+    EXPECT_EQ(conn->ConnectAttempts(), 0u);
+    EXPECT_EQ(conn->serial.bitRate(), enumSerialBitRate::B115200); // 12345 is no rate of the list
+    spin(30ms);
+    EXPECT_EQ(connectionLines("Start()"),
+              (std::vector<std::string>{
+                  "Attempting to open serial interface: " + path + " Connection: " + id,
+                  "Starting Rx message AsyncStream. Connection: " + id,
+                  "Starting AsyncStream Producer/Consumer stream. Connection: " + id,
+                  "Starting to send timed messages. Connection: " + id,
+              }));
+    EXPECT_TRUE(log.contains("Serial Configure(): Bitrate=115200, Databits=Eight, Parity=None, Stopbits=One, "
+                             "FlowCtrl=None, Success=true"));
+    EXPECT_TRUE(log.contains("Connection connectionState(): AlertLevel: Nominal, State: Connected, EventID: "
+                             "Connected, EventMsg: Connected"));
+
+    ASSERT_TRUE(conn->Stop());
+    EXPECT_EQ(conn->state.State(), enumStateModelStates::InterfaceClosed);
+    EXPECT_FALSE(conn->serial.State());
+    EXPECT_TRUE(conn->stopTimedMessage());
+    spin(30ms);
+    EXPECT_FALSE(conn->Stop()); // already closed
+    EXPECT_EQ(connectionLines("Stop()"),
+              (std::vector<std::string>{
+                  "sendOffCmd: false, state: Disconnected, Connection: " + id,
+                  "Connection closed. State: InterfaceClosed, Connection: " + id,
+                  "sendOffCmd: false, state: InterfaceClosed, Connection: " + id,
+                  "Connection closed. State: InterfaceClosed, Connection: " + id,
+              }));
+    EXPECT_EQ(connectionLines("asyncStreamConsumer()"),
+              (std::vector<std::string>{"Task exit. Stopped waiting on Tx stream objects, Connection: " + id}));
+    EXPECT_EQ(connectionLines("RxMsgProcessor()"),
+              (std::vector<std::string>{"Task exit. Stopped wating on Rx stream messages.  Connection: " + id}));
+    EXPECT_TRUE(log.contains("await on asyncStreamConsumer() complete. Connection: " + id));
+    EXPECT_TRUE(log.contains("await on RxMsgProcessor() complete. Connection: " + id));
+
+    // A request after the close goes nowhere.
+    EXPECT_TRUE(conn->QueueRequest(enumRequestPriority::Urgent, enumRequestMessageType::Operate));
+    spin(30ms);
+    EXPECT_EQ(sim->requestCount(), 0u);
+
+    // And the connection starts again.
+    ASSERT_TRUE(conn->Start());
+    EXPECT_EQ(conn->state.State(), enumStateModelStates::Disconnected);
+}
+
+TEST_F(SerialConnectionTest, RequestsLeaveInQueueOrderAndEveryReplyReachesTheMainThread)
+{
+    make(ampsim::Family::Type1);
+    sim->setChunking(5, 1ms);             // replies split over many reads
+    sim->setNoiseBeforeReplies(13);       // and garbage between them
+    ASSERT_TRUE(conn->Start());
+    using R = enumRequestMessageType;
+    const std::vector<std::pair<enumRequestPriority, R>> queued = {
+        {enumRequestPriority::Routine, R::GetStatus}, {enumRequestPriority::Urgent, R::Operate},
+        {enumRequestPriority::Routine, R::GetLCD},    {enumRequestPriority::Urgent, R::BandPlus},
+        {enumRequestPriority::Urgent, R::Antenna},    {enumRequestPriority::Routine, R::GetStatus},
+        {enumRequestPriority::Urgent, R::Tune},       {enumRequestPriority::Routine, R::GetLCD},
+    };
+    for (const auto& [priority, request] : queued)
+        conn->QueueRequest(priority, request);
+
+    ASSERT_TRUE(waitUntil([&] { return frames.size() >= queued.size(); }));
+    EXPECT_EQ(sim->requestCodes(), (std::vector<uint8_t>{0x90, 0x0D, 0x80, 0x03, 0x04, 0x90, 0x09, 0x80}));
+    EXPECT_EQ(conn->UIP.TxMessageCount(), queued.size());
+
+    std::vector<Type1_enumResponseID> seen;
+    for (const auto& f : frames) {
+        EXPECT_TRUE(f->containsMessage);
+        seen.push_back(f->Type1.Operation);
+    }
+    using A = Type1_enumResponseID;
+    EXPECT_EQ(seen, (std::vector<A>{A::Status, A::Operate, A::LCD, A::BandPlus, A::Antenna, A::Status, A::Tune,
+                                    A::LCD}));
+    EXPECT_EQ(sim->model().band, 6);
+    const auto sending = connectionLines("asyncStreamConsumer()");
+    ASSERT_GE(sending.size(), 2u);
+    EXPECT_EQ(sending[0], "Sending message: Status, Connection: " + id);
+    EXPECT_EQ(sending[1], "Sending message: Operate, Connection: " + id);
+    EXPECT_TRUE(conn->timeOfLastRequest.Get().has_value());
+}
+
+TEST_F(SerialConnectionTest, FramesCutFromSplitDeliveriesInOrder)
+{
+    make(ampsim::Family::Type1);
+    sim->setSilent(true);
+    ASSERT_TRUE(conn->Start());
+    const QByteArray status = ampsim::AmpSim::type1StatusFrame(ampsim::AmpSim::type1StatusText({}));
+    const QByteArray key = ampsim::AmpSim::type1ShortReply(0x0D);
+    const QByteArray display = ampsim::AmpSim::type1DisplayFrame(0xEF);
+
+    // Two whole frames and the first part of a third ...
+    conn->connectionReceivedData(status + key + display.left(100));
+    spin(20ms);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0]->Type1.Operation, Type1_enumResponseID::Status);
+    EXPECT_EQ(frames[1]->Type1.Operation, Type1_enumResponseID::Operate);
+    // ... whose rest comes in two more deliveries.
+    conn->connectionReceivedData(display.mid(100, 200));
+    spin(10ms);
+    EXPECT_EQ(frames.size(), 2u);
+    conn->connectionReceivedData(display.mid(300));
+    spin(20ms);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[2]->Type1.Operation, Type1_enumResponseID::LCD);
+    EXPECT_EQ(frames[2]->Type1.flags, 0xEF);
+    EXPECT_EQ(conn->RxByteBuffer.bytes.readableBytes(), 0u);
+    EXPECT_EQ(conn->RxByteBuffer.bytes.readerIndex(), 0u);
+
+    // A part left when the link closes waits in front of the next run's bytes.
+    conn->connectionReceivedData(status.left(30));
+    ASSERT_TRUE(conn->Stop());
+    ASSERT_TRUE(conn->Start());
+    conn->connectionReceivedData(status.mid(30));
+    spin(20ms);
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[3]->Type1.Operation, Type1_enumResponseID::Status);
+}
+
+TEST_F(SerialConnectionTest, StatusRecordsTransportEventsAndAnEmptyDelivery)
+{
+    make(ampsim::Family::Type1);
+    const StatusDescriptor initial = conn->status();
+    EXPECT_EQ(initial, StatusDescriptor{});
+    EXPECT_EQ(initial.AlertLevel, enumCMAlertLevel::Nominal);
+    EXPECT_EQ(initial.State, enumInfoMessages::Closed);
+    EXPECT_EQ(initial.EventID, enumInfoMessages::Closed);
+
+    conn->connectionReceivedData(QByteArray());
+    StatusDescriptor s = conn->status();
+    EXPECT_EQ(s.AlertLevel, enumCMAlertLevel::Alarm);
+    EXPECT_EQ(s.State, enumInfoMessages::Connected);
+    EXPECT_EQ(s.EventID, enumInfoMessages::RxBufferFailure);
+    EXPECT_EQ(s.EventMsg, "Appending to RxByteBuffer failed");
+    EXPECT_EQ(connectionLines("connectionReceivedData()"),
+              (std::vector<std::string>{"Appending to RxByteBuffer failed", "Received 0 Bytes: "}));
+
+    conn->connectionSentData(QByteArray("\x55\x0a", 2));
+    s = conn->status();
+    EXPECT_EQ(s.EventID, enumInfoMessages::SentData);
+    EXPECT_EQ(s.EventMsg, "Sent Data");
+    EXPECT_EQ(s.txByteCount, 2);
+    EXPECT_EQ(connectionLines("connectionSentData()"), (std::vector<std::string>{"Sent 2 Bytes: 55 0a "}));
+
+    conn->connectionState(enumCMAlertLevel::Critical, enumInfoMessages::Failed, QStringLiteral("gone"));
+    s = conn->status();
+    EXPECT_EQ(s.State, enumInfoMessages::Failed);
+    EXPECT_EQ(s.EventID, enumInfoMessages::Failed);
+    EXPECT_EQ(s.txByteCount, 2); // counts stay
+    EXPECT_EQ(conn->state.State(), enumStateModelStates::InterfaceClosed); // link state untouched
+}
+
+TEST_F(SerialConnectionTest, Type2RequestWithoutACodeSendsAndLogsNothing)
+{
+    make(ampsim::Family::Type2);
+    ASSERT_TRUE(conn->Start());
+    conn->QueueRequest(enumRequestPriority::Routine, enumRequestMessageType::GetLCD);
+    conn->QueueRequest(enumRequestPriority::Urgent, enumRequestMessageType::BacklightOn);
+    conn->QueueRequest(enumRequestPriority::Urgent, enumRequestMessageType::ResetFull);
+    conn->QueueRequest(enumRequestPriority::Urgent, enumRequestMessageType::Operate);
+    conn->QueueRequest(enumRequestPriority::Routine, enumRequestMessageType::GetStatus);
+    ASSERT_TRUE(waitUntil([&] { return frames.size() >= 2; }));
+    EXPECT_EQ(sim->requestCodes(), (std::vector<uint8_t>{0x1C, 0x81}));
+    EXPECT_EQ(connectionLines("asyncStreamConsumer()"),
+              (std::vector<std::string>{"Sending message: Operate, Connection: " + id,
+                                        "Sending message: RCUOff, Connection: " + id}));
+    EXPECT_EQ(conn->UIP.TxMessageCount(), 2u);
+    EXPECT_EQ(frames[0]->Type2.Operation, Type2_enumResponseID::ACK);
+    EXPECT_EQ(frames[1]->Type2.Operation, Type2_enumResponseID::Status);
+}
+
+TEST_F(SerialConnectionTest, ModemLinesFollowOpenPowerControlAndClose)
+{
+    make(ampsim::Family::Type1);
+    row->setRaiseRTS(true);
+    row->setRaiseDTR(true);
+    row->setDropRTS(true);
+    row->setDropDTR(true);
+    ASSERT_TRUE(conn->Start());
+    // Open drops DTR then RTS, configure does the same (already low), then
+    // power-on raises RTS before DTR.
+    EXPECT_EQ(lines->calls(), (std::vector<std::string>{"DTR-", "RTS-", "set", "set", "RTS+", "DTR+"}));
+    EXPECT_EQ(connectionLines("PowerCtrl()"),
+              (std::vector<std::string>{"Raising RTS. Connection: " + id, "Raising DTR. Connection: " + id}));
+
+    // The sleep operation forces both lines whatever the row says.
+    lines->clear();
+    row->setDropRTS(false);
+    row->setDropDTR(false);
+    conn->PowerCtrl(false, true);
+    EXPECT_EQ(lines->calls(), (std::vector<std::string>{"RTS-", "DTR-"}));
+    conn->PowerCtrl(true, false);
+
+    // A failed read (the amplifier's side hangs up) ends the receiver but
+    // leaves the port open, so the close still drops the configured lines.
+    row->setDropDTR(true);
+    lines->clear();
+    sim->stop();
+    ASSERT_TRUE(waitUntil([&] { return conn->status().EventID == enumInfoMessages::Cancelled; }));
+    EXPECT_EQ(conn->status().AlertLevel, enumCMAlertLevel::Critical);
+    EXPECT_EQ(conn->state.State(), enumStateModelStates::Disconnected);
+    EXPECT_TRUE(conn->serial.State());
+    ASSERT_TRUE(conn->Stop());
+    EXPECT_EQ(lines->calls(), (std::vector<std::string>{"DTR-"}));
+    EXPECT_FALSE(conn->serial.State());
+    EXPECT_EQ(conn->state.State(), enumStateModelStates::InterfaceClosed);
+
+    // A closed port: the lines are logged but not touched.
+    lines->clear();
+    conn->PowerCtrl(false, true);
+    EXPECT_TRUE(lines->calls().empty());
+}
+
+TEST_F(SerialConnectionTest, NoWakeLinesMeansNoLineChangeBeyondOpen)
+{
+    make(ampsim::Family::Type1);
+    ASSERT_TRUE(conn->Start());
+    EXPECT_EQ(lines->calls(), (std::vector<std::string>{"DTR-", "RTS-", "set", "set"}));
+    EXPECT_TRUE(connectionLines("PowerCtrl()").empty());
+}
+
+TEST_F(SerialConnectionTest, AFailedOpenLeavesTheLinkClosed)
+{
+    make(ampsim::Family::Type1);
+    row->setInterface("/nonexistent/ttyQ9");
+    EXPECT_FALSE(conn->Start());
+    EXPECT_EQ(conn->state.State(), enumStateModelStates::InterfaceClosed);
+    EXPECT_FALSE(conn->requestMessageStream());
+    ASSERT_TRUE(conn->responseMessageStream());
+    EXPECT_TRUE(conn->responseMessageStream()->isFinished());
+    EXPECT_TRUE(log.contains("ERROR Main Connection Start(): Open of serial interface failed. Connection: " + id));
+    EXPECT_TRUE(conn->QueueRequest(enumRequestPriority::Urgent, enumRequestMessageType::Operate));
+
+    // A device that another opener holds is refused at once as well.
+    Serial holder(log.logger());
+    holder.setModemLines(lines);
+    ASSERT_TRUE(holder.Open(QString::fromStdString(path), enumSerialRWMode::readWrite));
+    row->setInterface(path);
+    EXPECT_FALSE(conn->Start());
+    holder.Close();
+    EXPECT_TRUE(conn->Start());
+}
+
+TEST_F(SerialConnectionTest, StopWithOffWaitsForTheReplyThenCloses)
+{
+    make(ampsim::Family::Type1);
+    row->setSendOffCmd(true);
+    ASSERT_TRUE(conn->Start());
+    const auto before = conn->state.State();
+    ASSERT_TRUE(conn->Stop());
+    EXPECT_EQ(conn->state.State(), before); // open until the Off reply
+    EXPECT_TRUE(conn->stopTimedMessage());
+    ASSERT_TRUE(waitUntil([&] { return conn->state.State() == enumStateModelStates::InterfaceClosed; }, 1500ms));
+    EXPECT_EQ(sim->requestCodes(), (std::vector<uint8_t>{0x0A}));
+    EXPECT_EQ(connectionLines("Stop()"),
+              (std::vector<std::string>{
+                  "sendOffCmd: true, state: Disconnected, Connection: " + id,
+                  "Sending 'Off' command to amplifier. Connection: " + id,
+                  "Connection closed. State: Disconnected, Connection: " + id,
+              }));
+    EXPECT_FALSE(conn->serial.State());
+}
+
+TEST_F(SerialConnectionTest, StopWithOffClosesASilentAmplifierAfterTheGuard)
+{
+    make(ampsim::Family::Type1);
+    sim->setSilent(true);
+    row->setSendOffCmd(true);
+    ASSERT_TRUE(conn->Start());
+    ASSERT_TRUE(conn->Stop());
+    EXPECT_NE(conn->state.State(), enumStateModelStates::InterfaceClosed);
+    ASSERT_TRUE(waitUntil([&] { return conn->state.State() == enumStateModelStates::InterfaceClosed; }, 4s));
+    EXPECT_EQ(sim->requestCodes(), (std::vector<uint8_t>{0x0A}));
+    EXPECT_TRUE(log.contains("DEBUG Main Connection Stop(): Off reply not received, closing link. Connection: " + id));
+    EXPECT_FALSE(conn->serial.State());
+    spin(20ms);
+    EXPECT_TRUE(conn->requestMessageStream()->hasEnded());
+    EXPECT_TRUE(conn->Start());
+}
+
+TEST_F(SerialConnectionTest, SendOffIsSkippedWhenTheLinesWakeTheAmplifier)
+{
+    make(ampsim::Family::Type1);
+    row->setSendOffCmd(true);
+    row->setRaiseDTR(true);
+    ASSERT_TRUE(conn->Start());
+    ASSERT_TRUE(conn->Stop());
+    EXPECT_EQ(conn->state.State(), enumStateModelStates::InterfaceClosed);
+    const auto stop = connectionLines("Stop()");
+    ASSERT_EQ(stop.size(), 3u);
+    EXPECT_EQ(stop[1], "Connection is configured to awaken amplifier using RTS or DTR.  Sending Off is not "
+                       "necessary. Connection: "
+                           + id);
+    spin(20ms);
+    EXPECT_EQ(sim->requestCount(), 0u);
+}
+
+TEST_F(SerialConnectionTest, ManyRoundsUnderAFlood)
+{
+    make(ampsim::Family::Type1);
+    sim->setFlood(true);
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(conn->Start());
+        conn->QueueRequest(enumRequestPriority::Urgent, enumRequestMessageType::Operate);
+        spin(std::chrono::milliseconds(round % 3 * 5));
+        ASSERT_TRUE(conn->Stop());
+        ASSERT_FALSE(conn->serial.State());
+    }
+    sim->setFlood(false);
+    spin(50ms);
+    EXPECT_GT(frames.size(), 0u);
+    EXPECT_LT(conn->RxByteBuffer.bytes.capacity(), 1u << 20);
+}
+
+} // namespace
