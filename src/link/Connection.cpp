@@ -452,12 +452,12 @@ void Connection::consumeRequest(RequestConsumer& consumer, MessageEnvelope& enve
 
 void Connection::processRxEnvelope(RxEnvelopePtr& envelope)
 {
+    if (rxTap_)
+        rxTap_(envelope);
     // Frames still queued when the link closed belong to a finished run; they
     // must not bring a closed link back to Connected.
     if (state.State() == enumStateModelStates::InterfaceClosed)
         return;
-    if (rxTap_)
-        rxTap_(envelope);
     if (interfaceProtocol_ == enumInterfaceProtocols::ExpertDefault)
         RxMsgProcessorType1(envelope);
     else

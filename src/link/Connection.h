@@ -122,8 +122,9 @@ public:
     // unless a test sets another source before Start (ConnectionPoll.cpp).
     void setTickSource(std::shared_ptr<TickSource> ticks);
 
-    // Sees every received frame on the main thread just before the reply
-    // processors do (tests, diagnostics). Main thread.
+    // Sees every received frame handed to the main thread, before the reply
+    // processors and before frames of a closed link are dropped (tests,
+    // diagnostics). Main thread.
     void setRxTap(std::function<void(const RxEnvelopePtr&)> tap) { rxTap_ = std::move(tap); }
 
     // --- fixed at creation
