@@ -11,6 +11,14 @@
 // Records are shared handles: create them with make(...) (never on the
 // stack). A new record belongs to no context until it is inserted, or until
 // it is linked to a record that is.
+//
+// Ownership between records follows the delete rules: a connection keeps
+// its announcement, default windows, memberships and amplifier model alive,
+// a group its memberships, a default window its window type. The other
+// sides (an amplifier's Connections, a window type's DefaultWindows, the
+// back references of announcements, default windows and memberships) only
+// observe. A context keeps every record it holds alive, so this matters
+// only for records that were never inserted.
 
 #include "store/Record.h"
 
