@@ -135,7 +135,7 @@ void Record::linkRaw(int index, const RecordPtr& target) {
 }
 
 void Record::setToOne(int index, const RecordPtr& target) {
-    if (target && target->deleted_) return;
+    if (target && (target->deleted_ || target->pendingDelete_)) return;
     if (target && context_ && target->context_ && target->context_ != context_) return;
     const auto& f = entity().fields[static_cast<std::size_t>(index)];
     const int inv = inverseIndex(kind_, index);

@@ -410,3 +410,42 @@ TEST_F(ContextTest, StartUpSequence) {
     EXPECT_TRUE(store->mainContext().fetch<DBModelAmplifier>().value()[2]->pwrHalfFull());
     EXPECT_EQ(store->mainContext().fetch<DBModelApp>().value()[0]->appVersion(), "9.9");
 }
+
+// Rows another context links to a record this context holds join that
+// record's collections, and moved links follow.
+TEST_F(ContextTest, OtherContextsLinksReachLoadedRecords) {
+    auto store = openStore(storePath());
+    auto& main = store->mainContext();
+    auto c = DBModelConnection::make();
+    auto wt = DBModelWindowType::make("LCDButtons", "1. LCD panel and all buttons");
+    DBModelDefaultWindow::make(c, wt);
+    main.insert(c);
+    main.insert(amp("A"));
+    main.insert(amp("B"));
+    ASSERT_TRUE(main.save().ok());
+    ASSERT_EQ(c->DefaultWindows().size(), 1u);
+
+    auto task = store->newContext();
+    auto tc = task->fetch<DBModelConnection>().value().at(0);
+    auto twt = task->fetch<DBModelWindowType>().value().at(0);
+    auto tamps = task->fetch<DBModelAmplifier>().value();
+    DBModelDefaultWindow::make(tc, twt);
+    tc->setAnnounce(DBModelAnnounce::make());
+    tc->setAmplifier(tamps[1]);
+    ASSERT_TRUE(task->save().ok());
+
+    EXPECT_EQ(c->DefaultWindows().size(), 2u);
+    EXPECT_EQ(wt->DefaultWindows().size(), 2u);
+    ASSERT_NE(c->Announce(), nullptr);
+    EXPECT_EQ(c->Announce()->Connection(), c);
+    ASSERT_NE(c->Amplifier(), nullptr);
+    EXPECT_EQ(c->Amplifier()->name(), "B");
+    EXPECT_EQ(c->Amplifier()->Connections().size(), 1u);
+
+    task->remove(tc);
+    ASSERT_TRUE(task->save().ok());
+    EXPECT_TRUE(c->isDeleted());
+    EXPECT_TRUE(wt->DefaultWindows().empty());
+    EXPECT_EQ(main.count<DBModelAmplifier>().value(), 2u);
+    EXPECT_EQ(main.count<DBModelDefaultWindow>().value(), 0u);
+}
