@@ -6,3 +6,9 @@ std::string BuildVersionProvider::version() const
 {
     return QUORVANE_VERSION;
 }
+
+std::string runningShortVersion(const AppVersionProvider& provider)
+{
+    std::string v = provider.version();
+    return v.empty() ? std::string("Unknown") : v;
+}

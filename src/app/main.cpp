@@ -1,13 +1,81 @@
-#include <QApplication>
-#include <clocale>
-#include <cstdio>
-
 #include "app/AppVersion.h"
+#include "app/QuorvaneApp.h"
+#include "support/FileLogger.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QSocketNotifier>
+
+#include <clocale>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto n = ::write(signalPipe[0], &byte, 1);
+}
+
+// SIGTERM (logout, kill) and SIGINT (Ctrl+C in a terminal) end the event
+// loop like Quit does, so the store's last save and the log's last lines
+// still happen. The handler only writes one byte; the loop does the rest.
+void quitOnTerminationSignals(QApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char byte;
+        [[maybe_unused]] const auto n = ::read(signalPipe[1], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+// Platforms without a screen (offscreen, minimal) have no one to read a
+// message box, and its modal loop would never end.
+bool hasScreenForDialogs()
+{
+    const QString p = QGuiApplication::platformName();
+    return p != QLatin1String("offscreen") && p != QLatin1String("minimal");
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Number text is C-formatted everywhere, whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
-    std::printf("Quorvane %s\n", BuildVersionProvider().version().c_str());
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Quorvane"));
+    QApplication::setApplicationVersion(QString::fromStdString(runningShortVersion(BuildVersionProvider())));
+
+    StartupOptions options;
+    options.tellUser = [](const std::string& message) {
+        if (hasScreenForDialogs())
+            QMessageBox::warning(nullptr, QStringLiteral("Quorvane"), QString::fromStdString(message));
+    };
+    auto outcome = QuorvaneApp::start(std::move(options));
+    if (!outcome.app) {
+        FileLogger::shared().Flush();
+        return outcome.exitCode;
+    }
+    quitOnTerminationSignals(app);
+
+    int status = 0;
+    // No windows exist yet: start-up alone runs, then the program ends.
+
+    outcome.app.reset();
+    FileLogger::shared().Flush();
+    return status;
 }

@@ -1,0 +1,242 @@
+#include "app/UpdaterController.h"
+
+#include "app/AppVersion.h"
+#include "app/BuildConfig.h"
+
+#include <QDesktopServices>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
+
+namespace {
+
+constexpr int kTransferTimeoutMs = 15000;
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool isWebPage(const QUrl& url)
+{
+    return url.isValid() && !url.isRelative() && !url.host().isEmpty() &&
+           (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+}
+
+std::optional<QList<quint64>> versionParts(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.isEmpty() || parts.size() > 4) return std::nullopt;
+    QList<quint64> out;
+    for (const QString& p : parts) {
+        if (p.isEmpty() || p.size() > 9) return std::nullopt;
+        for (const QChar c : p)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        out.push_back(p.toULongLong());
+    }
+    return out;
+}
+
+UpdateCheckResult failed(const QString& currentVersion, QString why)
+{
+    UpdateCheckResult r;
+    r.outcome = UpdateCheckResult::Outcome::Failed;
+    r.currentVersion = currentVersion;
+    r.error = std::move(why);
+    return r;
+}
+
+} // namespace
+
+UpdaterController& UpdaterController::shared()
+{
+    // Function-local static: made once, also when first reached from two
+    // threads; never destroyed before exit.
+    static UpdaterController* instance = new UpdaterController(
+        QUrl(QString::fromUtf8(QUORVANE_UPDATE_FEED_URL)),
+        QString::fromStdString(runningShortVersion(BuildVersionProvider())));
+    return *instance;
+}
+
+UpdaterController::UpdaterController(QUrl feed, QString currentVersion, QObject* parent)
+    : QObject(parent), feed_(std::move(feed)), currentVersion_(std::move(currentVersion))
+{
+    qRegisterMetaType<UpdateCheckResult>();
+    enabled_ = isUsableFeedUrl(feed_);
+}
+
+UpdaterController::~UpdaterController()
+{
+    if (reply_) reply_->abort();
+}
+
+bool UpdaterController::isUsableFeedUrl(const QUrl& url)
+{
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty()) return false;
+    if (url.scheme() == QLatin1String("https")) return true;
+    return url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
+}
+
+std::optional<int> UpdaterController::compareVersions(const QString& a, const QString& b)
+{
+    auto pa = versionParts(a);
+    auto pb = versionParts(b);
+    if (!pa || !pb) return std::nullopt;
+    const auto n = std::max(pa->size(), pb->size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const quint64 x = i < pa->size() ? pa->at(i) : 0;
+        const quint64 y = i < pb->size() ? pb->at(i) : 0;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+UpdateCheckResult UpdaterController::evaluateFeed(const QByteArray& body, const QString& currentVersion)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+        return failed(currentVersion, QStringLiteral("the update feed is not a JSON object"));
+    const QJsonObject o = doc.object();
+    const QJsonValue version = o.value(QLatin1String("version"));
+    const QJsonValue page = o.value(QLatin1String("page"));
+    if (!version.isString() || !versionParts(version.toString()))
+        return failed(currentVersion, QStringLiteral("the update feed has no valid \"version\""));
+    if (!page.isString())
+        return failed(currentVersion, QStringLiteral("the update feed has no \"page\""));
+    const QUrl pageUrl(page.toString(), QUrl::StrictMode);
+    if (!isWebPage(pageUrl))
+        return failed(currentVersion, QStringLiteral("the update feed's page is not an http or https address"));
+
+    UpdateCheckResult r;
+    r.currentVersion = currentVersion;
+    r.latestVersion = version.toString();
+    r.page = pageUrl;
+    // A running version that is no version ("Unknown") counts as older.
+    const auto cmp = compareVersions(r.latestVersion, currentVersion);
+    r.outcome = (!cmp || *cmp > 0) ? UpdateCheckResult::Outcome::UpdateAvailable
+                                   : UpdateCheckResult::Outcome::UpToDate;
+    return r;
+}
+
+void UpdaterController::check()
+{
+    if (reply_) return;  // the running check's result will be emitted
+    if (!enabled_) {
+        UpdateCheckResult r;
+        r.outcome = UpdateCheckResult::Outcome::Off;
+        r.currentVersion = currentVersion_;
+        // Queued, so callers see the same order of events as for a real check.
+        QTimer::singleShot(0, this, [this, r] { emit checkFinished(r); });
+        return;
+    }
+    if (!network_) network_ = new QNetworkAccessManager(this);
+    QNetworkRequest request(feed_);
+    request.setTransferTimeout(kTransferTimeoutMs);
+    // Qt's default policy follows redirects but never from https to http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QStringLiteral("Quorvane/%1 (update check)").arg(currentVersion_));
+    body_.clear();
+    tooLarge_ = false;
+    reply_ = network_->get(request);
+    connect(reply_, &QNetworkReply::readyRead, this, [this] {
+        if (!reply_ || tooLarge_) return;
+        body_ += reply_->readAll();
+        if (body_.size() > kMaxFeedBytes) {
+            tooLarge_ = true;
+            reply_->abort();
+        }
+    });
+    connect(reply_, &QNetworkReply::finished, this, &UpdaterController::onReplyFinished);
+}
+
+void UpdaterController::onReplyFinished()
+{
+    QNetworkReply* reply = reply_;
+    reply_ = nullptr;
+    if (!reply) return;
+    reply->deleteLater();
+    if (tooLarge_) {
+        finish(failed(currentVersion_, QStringLiteral("the update feed is larger than %1 bytes").arg(kMaxFeedBytes)));
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        finish(failed(currentVersion_, reply->errorString()));
+        return;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200) {
+        finish(failed(currentVersion_, QStringLiteral("the update feed answered HTTP %1").arg(status)));
+        return;
+    }
+    body_ += reply->readAll();
+    if (body_.size() > kMaxFeedBytes) {
+        finish(failed(currentVersion_, QStringLiteral("the update feed is larger than %1 bytes").arg(kMaxFeedBytes)));
+        return;
+    }
+    finish(evaluateFeed(body_, currentVersion_));
+}
+
+void UpdaterController::finish(UpdateCheckResult result)
+{
+    body_.clear();
+    emit checkFinished(result);
+}
+
+void UpdaterController::checkForUpdates()
+{
+    // One dialog per command, even when a check is already running.
+    auto* connection = new QMetaObject::Connection;
+    *connection = connect(this, &UpdaterController::checkFinished, this, [connection](const UpdateCheckResult& r) {
+        QObject::disconnect(*connection);
+        delete connection;
+        present(r);
+    });
+    check();
+}
+
+void UpdaterController::present(const UpdateCheckResult& r)
+{
+    auto* box = new QMessageBox;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QStringLiteral("Software Update"));
+    box->setTextFormat(Qt::PlainText);
+    switch (r.outcome) {
+    case UpdateCheckResult::Outcome::Off:
+        box->setIcon(QMessageBox::Information);
+        box->setText(QStringLiteral("Update checks are turned off in this build of Quorvane."));
+        break;
+    case UpdateCheckResult::Outcome::UpToDate:
+        box->setIcon(QMessageBox::Information);
+        box->setText(QStringLiteral("Quorvane %1 is the newest version.").arg(r.currentVersion));
+        break;
+    case UpdateCheckResult::Outcome::UpdateAvailable: {
+        box->setIcon(QMessageBox::Information);
+        box->setText(QStringLiteral("Quorvane %1 is available; you are running %2.").arg(r.latestVersion, r.currentVersion));
+        box->setInformativeText(r.page.toString());
+        QPushButton* open = box->addButton(QStringLiteral("Open Page"), QMessageBox::AcceptRole);
+        box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+        const QUrl page = r.page;
+        QObject::connect(open, &QPushButton::clicked, box, [page] {
+            if (isWebPage(page)) QDesktopServices::openUrl(page);
+        });
+        break;
+    }
+    case UpdateCheckResult::Outcome::Failed:
+        box->setIcon(QMessageBox::Warning);
+        box->setText(QStringLiteral("The update check failed."));
+        box->setInformativeText(r.error);
+        break;
+    }
+    box->show();
+}

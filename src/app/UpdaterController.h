@@ -1,0 +1,99 @@
+#pragma once
+
+// The report-only software update check.
+//
+// Responsibilities: fetches the build's update feed, a small JSON document
+//   {"version": "1.2.0", "page": "https://example.org/quorvane/1.2.0"}
+// and reports whether that version is newer than the running one, with the
+// page where the operator can read about it. It never downloads or runs
+// anything: the page is only offered for the browser.
+//
+// The feed address is fixed when the program is built; an empty address
+// turns checks off. Only https addresses are used, and plain http only on a
+// loopback host (so tests can serve a feed locally).
+//
+// Threads: main thread only. checkFinished is emitted on the main thread,
+// once per check, after the event loop has run.
+//
+// Lifetime: shared() makes the program's one instance on first use (start-up
+// does so) and keeps it until the process ends. Tests make their own.
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+class QNetworkAccessManager;
+
+
+struct UpdateCheckResult {
+    enum class Outcome {
+        Off,              // no feed address in this build
+        UpToDate,         // the feed's version is not newer
+        UpdateAvailable,  // the feed's version is newer; see latestVersion and page
+        Failed,           // unreachable, not HTTP 200, or not a valid feed; see error
+    };
+    Outcome outcome = Outcome::Off;
+    QString currentVersion;
+    QString latestVersion;
+    QUrl page;
+    QString error;
+};
+
+class UpdaterController final : public QObject {
+    Q_OBJECT
+public:
+    // The process's one instance, for the build's feed and version.
+    static UpdaterController& shared();
+
+    UpdaterController(QUrl feed, QString currentVersion, QObject* parent = nullptr);
+    ~UpdaterController() override;
+
+    // False when the build has no (usable) feed address: the menu item says
+    // that checks are off.
+    bool enabled() const { return enabled_; }
+    QUrl feedUrl() const { return feed_; }
+    QString currentVersion() const { return currentVersion_; }
+    bool isChecking() const { return reply_ != nullptr; }
+
+    // Starts one check; emits checkFinished when it ends. While a check runs,
+    // another call only waits for the same result.
+    void check();
+
+    // The "Check for Updates…" command: a check whose outcome is shown in a
+    // small dialog (with a button that opens the page in the browser).
+    void checkForUpdates();
+
+    // A feed address this checker will use: https, or http on a loopback host.
+    static bool isUsableFeedUrl(const QUrl& url);
+    // Reads a feed body and compares its version with currentVersion.
+    static UpdateCheckResult evaluateFeed(const QByteArray& body, const QString& currentVersion);
+    // Dotted numeric versions ("1", "1.2", "1.2.10"); missing parts count as
+    // 0. Returns <0, 0 or >0, or nothing when either text is not a version.
+    static std::optional<int> compareVersions(const QString& a, const QString& b);
+
+    // Feeds larger than this are refused.
+    static constexpr qint64 kMaxFeedBytes = 64 * 1024;
+
+signals:
+    void checkFinished(const UpdateCheckResult& result);
+
+private:
+    void finish(UpdateCheckResult result);
+    void onReplyFinished();
+    static void present(const UpdateCheckResult& result);
+
+    QUrl feed_;
+    QString currentVersion_;
+    bool enabled_ = false;
+    QNetworkAccessManager* network_ = nullptr;
+    QPointer<QNetworkReply> reply_;
+    QByteArray body_;
+    bool tooLarge_ = false;
+};
+
+Q_DECLARE_METATYPE(UpdateCheckResult)
