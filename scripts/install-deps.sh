@@ -9,7 +9,7 @@ packages=(
   qt6-speech-flite-plugin libqt6texttospeech6 qt6-qpa-plugins
   libsqlite3-dev sqlite3 libsqlitecpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libmodbus-dev socat
+  libmodbus-dev socat dbus-daemon
   clang libclang-rt-14-dev
   xvfb xauth x11-utils imagemagick
   fonts-dejavu-core
