@@ -137,6 +137,33 @@ TEST_P(StopWithOff, SendsOffAndTheReplyClosesTheLinkAndReleasesTheActivity)
 
 INSTANTIATE_TEST_SUITE_P(DismissOnClose, StopWithOff, ::testing::Bool());
 
+TEST_F(Manager, ALinkClosedWithoutAnOffReplyStillEndsTheActivity)
+{
+    // The amplifier never answers Off: the connection closes the link itself
+    // after a while, outside any manager operation.
+    ampsim::AmpSim amp(ampsim::Family::Type1);
+    amp.setAnswerOff(false);
+    const auto row = serialRow(startAmp(amp));
+    row->setSendOffCmd(true);
+
+    ASSERT_TRUE(manager_->Start(row, windows_));
+    ASSERT_TRUE(waitUntil([&] { return stateOf(row) == enumStateModelStates::Connected; }));
+    ASSERT_TRUE(manager_->Stop(row, windows_));
+    EXPECT_EQ(activity_->held, 1);
+
+    ASSERT_TRUE(waitUntil([&] { return stateOf(row) == enumStateModelStates::InterfaceClosed; },
+                          Connection::kOffReplyGuard + 3s));
+    ASSERT_TRUE(waitUntil([&] { return activity_->held == 0; }));
+    EXPECT_FALSE(root_->processActivity());
+    EXPECT_EQ(log().count("ConnectionManager Stop(): ProcessInfo.endActivity()"), 1u);
+    EXPECT_TRUE(log().contains("Off reply not received, closing link."));
+
+    // The next start takes a new activity.
+    ASSERT_TRUE(manager_->Start(row, windows_));
+    EXPECT_EQ(activity_->begins, 2);
+    EXPECT_EQ(activity_->held, 1);
+}
+
 TEST_F(Manager, AFailedStartLeavesNoActiveEntryAndReleasesTheActivity)
 {
     const auto row = serialRow(dir_.filePath("no-such-device").toStdString(), {{"LCDButtons", true}});
