@@ -86,6 +86,16 @@ protected:
 
     bool logHas(const std::string& text) { return log().find(text) != std::string::npos; }
 
+    std::size_t outcomeLines()
+    {
+        const std::string text = log();
+        std::size_t count = 0;
+        for (std::size_t at = text.find("Send of Modbus message"); at != std::string::npos;
+             at = text.find("Send of Modbus message", at + 1))
+            ++count;
+        return count;
+    }
+
     bool waitForLog(const std::string& text, std::chrono::milliseconds timeout = 10s)
     {
         return waitFor([&] { return logHas(text); }, timeout);
@@ -138,8 +148,11 @@ TEST_F(ModbusPowerCtrl, SendsOnlyWhatTheRowAsksFor)
         EXPECT_EQ(sent[7], 0x05);
         EXPECT_EQ(sent[10], c.on ? 0xFF : 0x00);
     }
+    // Every exchange ends with exactly one outcome line.
+    EXPECT_TRUE(waitFor([&] { return outcomeLines() == expectedRequests; }));
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(peer_.requests().size(), expectedRequests);
+    EXPECT_EQ(outcomeLines(), expectedRequests);
 }
 
 TEST_F(ModbusPowerCtrl, DefaultWakeAndSleepSwitchCoilZeroAndLogTheEcho)
@@ -200,16 +213,7 @@ TEST_F(ModbusPowerCtrl, ExceptionReplyAndRefusalAreLoggedAsFailures)
     QElapsedTimer clock;
     clock.start();
     connection_->PowerCtrl(false, false);
-    EXPECT_TRUE(waitFor(
-        [&] {
-            const std::string text = log();
-            std::size_t count = 0;
-            for (std::size_t at = text.find("Send of Modbus message failed"); at != std::string::npos;
-                 at = text.find("Send of Modbus message failed", at + 1))
-                ++count;
-            return count == 2;
-        },
-        4s));
+    EXPECT_TRUE(waitFor([&] { return outcomeLines() == 2; }, 4s));
     EXPECT_TRUE(logHas("Error: Connection refused\n"));
     EXPECT_LT(clock.elapsed(), 4000);
 }

@@ -86,6 +86,20 @@ protected:
         return text.str();
     }
 
+    // The Modbus completions log from the client's thread; a test waits for
+    // them before its logger goes away.
+    bool waitForOutcomeLines(std::size_t wanted)
+    {
+        return waitFor([&] {
+            const std::string text = log();
+            std::size_t count = 0;
+            for (std::size_t at = text.find("Send of Modbus message succeeded"); at != std::string::npos;
+                 at = text.find("Send of Modbus message succeeded", at + 1))
+                ++count;
+            return count == wanted;
+        });
+    }
+
     enumStateModelStates linkState() const { return connection_->state.State(); }
 
     QTemporaryDir dir_;
@@ -124,7 +138,8 @@ TEST_F(NetworkConnection, WaitsForTheAdapterThenConnectsAndSleepsTheAmplifierOnS
     const auto sleep = gateway_.requests()[1];
     EXPECT_EQ(std::vector<std::uint8_t>(sleep.begin() + 2, sleep.end()),
               (std::vector<std::uint8_t>{0x00, 0x00, 0x00, 0x06, 0x01, 0x05, 0x00, 0x00, 0x00, 0x00}));
-    EXPECT_TRUE(waitFor([&] { return !gateway_.coil(0); }));
+    EXPECT_TRUE(waitForOutcomeLines(2));
+    EXPECT_FALSE(gateway_.coil(0));
     EXPECT_NE(log().find("AlertLevel: Nominal, State: Closed, EventID: Closed, EventMsg: Closed"), std::string::npos);
     EXPECT_EQ(log().find("EventID: Cancelled"), std::string::npos);
 }
@@ -139,5 +154,6 @@ TEST_F(NetworkConnection, InvalidAdapterAddressFailsStartAfterTheWake)
               std::string::npos);
     EXPECT_NE(log().find("DEBUG Main Network Open(): Endpoint Address=1.2.3, TCPPort="), std::string::npos);
     EXPECT_TRUE(gateway_.waitForRequests(1, 5s));
+    EXPECT_TRUE(waitForOutcomeLines(1));
     EXPECT_FALSE(connection_->Stop());
 }
