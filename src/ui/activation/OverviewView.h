@@ -1,0 +1,116 @@
+#pragma once
+
+// The main window's content: every enabled connection with its link state
+// and, when the settings ask for it, its message counters and the time of
+// its last reply.
+//
+// Responsibilities: keeps the grid in step with the stored connections (a
+// live query of the enabled rows, sorted by name), the application settings
+// (statistics columns) and the live links (state lamp and text, counters).
+// Each time the window is shown it runs its appear steps: the "Database
+// Recreated" alert once per run, the Welcome and Announcements windows when
+// the settings ask, the float setting, and the automatic start of every
+// enabled connection marked for it with its default windows. Restoring a
+// minimised window is not a showing.
+//
+// Threads: main thread only.
+//
+// Lifetime: made by the window router as the content of the "Main" window
+// and destroyed when that window closes; the manager, registry, store
+// context, window actions and logger it refers to live for the whole run.
+
+#include "control/ConnectionManager.h"
+#include "control/DMRoot.h"
+#include "control/WindowActions.h"
+#include "store/Store.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class FileLogger;
+class FloatControl;
+class LED;
+class QGridLayout;
+class QLabel;
+class QMessageBox;
+
+class OverviewView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr const char* kNoConnectionsHint = "Add or enable an amplifier Connection";
+    static constexpr const char* kAlertTitle = "Database Recreated";
+    static constexpr const char* kAlertMessage =
+        "To resolve a database issue found in earlier versions it has been necessary to reset all previous "
+        "settings.  Please recreate Connections, Groups and configure other Settings as required.";
+
+    // databaseRecreated: the process-wide flag start-up sets; read and
+    // cleared here (may be null when nothing can have been recreated).
+    OverviewView(ConnectionManager& connectionManager, DMRoot& dataModel, qvstore::StoreContext& modelContext,
+                 WindowActions& openWindow, bool* databaseRecreated, FileLogger& fileLogger,
+                 QWidget* parent = nullptr);
+    ~OverviewView() override;
+
+    // --- what the grid shows, for tests and the accessibility tree
+    struct RowCells {
+        QLabel* name = nullptr;
+        LED* led = nullptr;
+        QLabel* state = nullptr;
+        // The statistics cells (or the blank cells of a row without a live
+        // connection), left to right.
+        std::vector<QLabel*> extra;
+    };
+    const std::vector<RowCells>& rows() const { return rows_; }
+    QStringList headerTexts() const;
+    bool statisticsShown() const { return showStats_; }
+    // The hint row's label while no enabled connection exists, else null.
+    QLabel* hintLabel() const { return hint_; }
+    FloatControl& floatControl() const { return *float_; }
+    // The alert while it is up, else null.
+    QMessageBox* databaseAlert() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void doOnAppear();
+    void doOnDisappear();
+    void rebuild();
+    void watchSettings();
+    void watchConnectionRows();
+    std::shared_ptr<DBModelApp> settingsRow() const;
+    void refreshRowState(std::size_t index);
+    void refreshRowStats(std::size_t index);
+
+    ConnectionManager& connectionManager_;
+    DMRoot& dataModel_;
+    qvstore::StoreContext& modelContext_;
+    WindowActions& openWindow_;
+    bool* databaseRecreated_;
+    FileLogger& fileLogger_;
+
+    std::shared_ptr<qvstore::LiveQuery<DBModelApp>> appSettings_;
+    std::shared_ptr<qvstore::LiveQuery<DBModelConnection>> dbConnections_;
+    qvstore::Subscription appSettingsQueryWatch_;
+    qvstore::Subscription appSettingsRowWatch_;
+    qvstore::Subscription connectionsQueryWatch_;
+    std::vector<qvstore::Subscription> connectionRowWatches_;
+
+    FloatControl* float_ = nullptr;
+    QWidget* gridHost_ = nullptr;
+    QGridLayout* grid_ = nullptr;
+    std::vector<QWidget*> cells_;
+    std::vector<RowCells> rows_;
+    std::vector<qvstore::Uuid> rowIds_;
+    std::vector<QMetaObject::Connection> linkWatches_;
+    QLabel* hint_ = nullptr;
+    bool showStats_ = false;
+    QPointer<QMessageBox> alert_;
+    bool rebuildQueued_ = false;
+};

@@ -1,0 +1,178 @@
+#include "router_test_support.h"
+
+#include "ui/PlaceholderWindow.h"
+
+#include <QLabel>
+
+#include <set>
+
+using namespace windowtest;
+
+namespace {
+
+class RouterTest : public WindowFixture {
+protected:
+    QString textOf(QMainWindow* window, const char* labelName)
+    {
+        auto* label = window->findChild<QLabel*>(QString::fromLatin1(labelName));
+        return label ? label->text() : QString();
+    }
+};
+
+TEST_F(RouterTest, DeclaresSeventeenScenesWithTheirTitlesKindsAndSizes)
+{
+    const auto& scenes = allScenes();
+    ASSERT_EQ(scenes.size(), 17u);
+    EXPECT_EQ(scenes.front().id, "Main");
+
+    // Every scene opens by identifier with its title; what is not built yet
+    // says so, and nothing else is made up.
+    std::set<std::string> placeholders;
+    for (const Scene& scene : scenes) {
+        router_->open(scene.id);
+        const auto windows = router_->windows(scene.id);
+        ASSERT_EQ(windows.size(), 1u) << scene.id;
+        EXPECT_EQ(windows.front()->windowTitle().toStdString(), scene.title);
+        if (textOf(windows.front(), "placeholderText") == QLatin1String(PlaceholderWindow::kText))
+            placeholders.insert(std::string(scene.id));
+        EXPECT_EQ(scene.kind == SceneKind::Group, scene.valueType != SceneValueType::None) << scene.id;
+    }
+    EXPECT_EQ(placeholders.count("Main"), 0u);
+    EXPECT_EQ(placeholders.count("RFCombiner"), 0u);
+    EXPECT_EQ(placeholders.size(), 15u);
+    EXPECT_EQ(findScene("LCDButtons")->defaultSize, QSize(482, 375));
+    EXPECT_EQ(findScene("LCDPanel")->defaultSize, QSize(482, 300));
+    EXPECT_EQ(findScene("Nope"), nullptr);
+}
+
+TEST_F(RouterTest, PanelGroupKeepsOneWindowPerValue)
+{
+    const App2View first(true, qvstore::Uuid::random());
+    const App2View second(true, qvstore::Uuid::random());
+    router_->open("LCDButtons", first);
+    router_->open("LCDButtons", first);
+    EXPECT_EQ(router_->windows("LCDButtons").size(), 1u);
+    router_->open("LCDButtons", second);
+    EXPECT_EQ(router_->windows("LCDButtons").size(), 2u);
+    // The same value in another group is another window.
+    router_->open("LCDPanel", first);
+    EXPECT_EQ(router_->windows("LCDPanel").size(), 1u);
+
+    QMainWindow* of = router_->findWindow("LCDButtons", first);
+    ASSERT_NE(of, nullptr);
+    EXPECT_EQ(router_->panelValueOf(of), first);
+}
+
+TEST_F(RouterTest, ValuelessOpensMakeNewWindowsNamingNoConnection)
+{
+    router_->open("LCDButtons");
+    router_->open("LCDButtons");
+    const auto windows = router_->windows("LCDButtons");
+    ASSERT_EQ(windows.size(), 2u);
+    const auto a = router_->panelValueOf(windows[0]);
+    const auto b = router_->panelValueOf(windows[1]);
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(a->containsConnectionID);
+    EXPECT_FALSE(b->containsConnectionID);
+    EXPECT_NE(a->connectionID, b->connectionID);
+    // A valueless window cannot be addressed by a value made up later.
+    router_->dismiss("LCDButtons", *a);
+    EXPECT_EQ(router_->windows("LCDButtons").size(), 2u);
+}
+
+TEST_F(RouterTest, DismissClosesOnlyTheWindowOfThatValue)
+{
+    const App2View keep(true, qvstore::Uuid::random());
+    const App2View drop(true, qvstore::Uuid::random());
+    router_->open("LEDPanel", keep);
+    router_->open("LEDPanel", drop);
+    router_->dismiss("LEDPanel", drop);
+    settle();
+    const auto left = router_->windows("LEDPanel");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(router_->valueOf(left.front()), WindowValue(keep));
+    // Dismissing a value with no window, or an unknown identifier, is harmless.
+    router_->dismiss("LEDPanel", drop);
+    router_->dismiss("NoSuchWindow", keep);
+    EXPECT_EQ(router_->windows("LEDPanel").size(), 1u);
+    // Opening the dismissed value again makes a fresh window.
+    router_->open("LEDPanel", drop);
+    EXPECT_EQ(router_->windows("LEDPanel").size(), 2u);
+}
+
+TEST_F(RouterTest, NewPanelWindowsTakeTheirDefaultContentSize)
+{
+    router_->open("LCDButtons");
+    router_->open("LCDPanel");
+    QMainWindow* buttons = router_->windows("LCDButtons").front();
+    QMainWindow* lcd = router_->windows("LCDPanel").front();
+    EXPECT_EQ(buttons->centralWidget()->size(), QSize(482, 375));
+    EXPECT_EQ(lcd->centralWidget()->size(), QSize(482, 300));
+}
+
+TEST_F(RouterTest, SingleWindowIsRaisedWhenOpenAndMadeAgainAfterClosing)
+{
+    router_->open("About");
+    QMainWindow* about = router_->windows("About").front();
+    router_->open("About", qvstore::Uuid::random()); // a value means nothing to a single window
+    ASSERT_EQ(router_->windows("About").size(), 1u);
+    EXPECT_EQ(router_->windows("About").front(), about);
+
+    about->close();
+    router_->open("About");
+    const auto again = router_->windows("About");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_TRUE(again.front()->isVisible());
+    settle();
+    EXPECT_EQ(router_->windows("About").size(), 1u);
+}
+
+TEST_F(RouterTest, RFCombinerWithoutGroupSaysSoAndOneWindowPerGroup)
+{
+    router_->open("RFCombiner");
+    ASSERT_EQ(router_->windows("RFCombiner").size(), 1u);
+    EXPECT_EQ(textOf(router_->windows("RFCombiner").front(), "noGroupText"), QStringLiteral("No Group ID supplied"));
+
+    const auto g1 = qvstore::Uuid::random();
+    const auto g2 = qvstore::Uuid::random();
+    router_->open("RFCombiner", g1);
+    router_->open("RFCombiner", g2);
+    router_->open("RFCombiner", g1);
+    EXPECT_EQ(router_->windows("RFCombiner").size(), 3u);
+    router_->dismiss("RFCombiner", g1);
+    settle();
+    EXPECT_EQ(router_->findWindow("RFCombiner", g1), nullptr);
+    EXPECT_NE(router_->findWindow("RFCombiner", g2), nullptr);
+}
+
+TEST_F(RouterTest, RefusesValuesOfTheWrongKindAndUnknownIdentifiers)
+{
+    router_->open("LCDButtons", qvstore::Uuid::random());
+    router_->open("RFCombiner", App2View::unnamed());
+    router_->open("NoSuchWindow");
+    EXPECT_TRUE(router_->allWindows().empty());
+    EXPECT_EQ(logCount("No window has the identifier NoSuchWindow"), 1u);
+}
+
+TEST_F(RouterTest, ConnectionStartAndStopGoThroughTheRouterAsWindowActions)
+{
+    WindowActions& actions = *router_;
+    const App2View panel(true, qvstore::Uuid::random());
+    actions.openWindow("Buttons", panel);
+    actions.openWindow("Buttons", panel);
+    EXPECT_EQ(router_->windows("Buttons").size(), 1u);
+    actions.dismissWindow("Buttons", panel);
+    settle();
+    EXPECT_TRUE(router_->windows("Buttons").empty());
+}
+
+TEST_F(RouterTest, DestroyingTheRouterClosesItsWindows)
+{
+    router_->open("About");
+    router_->open("Gauges");
+    QPointer<QMainWindow> about = router_->windows("About").front();
+    router_.reset();
+    EXPECT_TRUE(about.isNull());
+}
+
+} // namespace
