@@ -43,11 +43,12 @@ std::optional<QUrl> AppMenus::helpPageUrl(const QString& address)
 AppMenus::AppMenus(WindowRouter& router, HelpPages pages, UpdaterController* updater, UrlOpener openUrl,
                    QObject* parent)
     : QObject(parent),
-      router_(router),
+      router_(&router),
       updater_(updater ? updater : &UpdaterController::shared()),
       openUrl_(openUrl ? std::move(openUrl) : UrlOpener([](const QUrl& url) { QDesktopServices::openUrl(url); })),
       quit_([this] {
-          router_.closeAll();
+          if (router_)
+              router_->closeAll();
           QCoreApplication::quit();
       })
 {
@@ -101,12 +102,13 @@ AppMenus::AppMenus(WindowRouter& router, HelpPages pages, UpdaterController* upd
     helpAction("news", QStringLiteral("News"), pages.news);
     helpAction("support", QStringLiteral("Support"), pages.support);
 
-    router_.setWindowDecorator([this](QMainWindow& window) { install(window); });
+    router_->setWindowDecorator([this](QMainWindow& window) { install(window); });
 }
 
 AppMenus::~AppMenus()
 {
-    router_.setWindowDecorator({});
+    if (router_)
+        router_->setWindowDecorator({});
 }
 
 QAction* AppMenus::makeAction(const char* objectName, const QString& text)
@@ -124,7 +126,10 @@ QAction* AppMenus::windowAction(const char* objectName, const QString& text, con
 {
     QAction* action = makeAction(objectName, text);
     const std::string id(windowId);
-    connect(action, &QAction::triggered, this, [this, id] { router_.open(id); });
+    connect(action, &QAction::triggered, this, [this, id] {
+        if (router_)
+            router_->open(id);
+    });
     return action;
 }
 

@@ -16,6 +16,7 @@
 // itself as the router's window decorator.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -72,7 +73,7 @@ private:
     QAction* windowAction(const char* objectName, const QString& text, const char* windowId);
     QAction* helpAction(const char* objectName, const QString& text, const QString& address);
 
-    WindowRouter& router_;
+    QPointer<WindowRouter> router_;
     UpdaterController* updater_;
     UrlOpener openUrl_;
     std::function<void()> quit_;

@@ -1,0 +1,198 @@
+#include "router_test_support.h"
+
+#include "app/Menus.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace windowtest;
+
+namespace {
+
+class MenusTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        updater_ = std::make_unique<UpdaterController>(QUrl(), QStringLiteral("1.0.0"));
+        menus_ = std::make_unique<AppMenus>(
+            *router_,
+            AppMenus::HelpPages{QStringLiteral("https://example.org/quorvane/guide"),
+                                QStringLiteral("not a web address"), QStringLiteral("javascript:alert(1)")},
+            updater_.get(), [this](const QUrl& url) { opened_.push_back(url); });
+        menus_->setQuitHandler([this] { ++quits_; });
+    }
+    void TearDown() override
+    {
+        menus_.reset();
+        WindowFixture::TearDown();
+    }
+
+    void trigger(const char* name)
+    {
+        QAction* a = menus_->action(name);
+        ASSERT_NE(a, nullptr) << name;
+        a->trigger();
+    }
+
+    // Presses a key combination in the active window the way the window
+    // system delivers it, so the shortcut map decides what runs.
+    void press(QWidget* window, int key, Qt::KeyboardModifiers modifiers)
+    {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(window, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(window, &up);
+    }
+
+    std::size_t total() { return router_->allWindows().size(); }
+
+    std::unique_ptr<UpdaterController> updater_;
+    std::unique_ptr<AppMenus> menus_;
+    std::vector<QUrl> opened_;
+    int quits_ = 0;
+};
+
+TEST_F(MenusTest, ShortcutsOpenTheirWindowsFromAnyWindow)
+{
+    router_->open("About");
+    QMainWindow* about = router_->windows("About").front();
+
+    press(about, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(router_->windows("Announcements").size(), 1u);
+    EXPECT_EQ(router_->windows("Announcements").front()->windowTitle(), QStringLiteral("Announcements"));
+
+    // The same shortcuts work in the window just opened.
+    QMainWindow* announcements = router_->windows("Announcements").front();
+    press(announcements, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(router_->windows("GroupManager").size(), 1u);
+    EXPECT_EQ(router_->windows("GroupManager").front()->windowTitle(), QStringLiteral("Group manager"));
+
+    press(router_->windows("GroupManager").front(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(router_->windows("ConnectionManager").size(), 1u);
+    EXPECT_EQ(router_->windows("ConnectionManager").front()->windowTitle(), QStringLiteral("Connection manager"));
+
+    // Ctrl+comma is not the settings shortcut here.
+    const std::size_t before = total();
+    press(about, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(total(), before);
+
+    press(about, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits_, 1);
+}
+
+TEST_F(MenusTest, EveryWindowItemOpensItsWindowWithoutAValue)
+{
+    struct Item {
+        const char* action;
+        const char* window;
+    };
+    const Item items[] = {
+        {"about", "About"},
+        {"settingsGroups", "Groups"},
+        {"settingsConnections", "Connections"},
+        {"settingsAmplifiers", "Amplifiers"},
+        {"settingsApplication", "AppSettings"},
+        {"newLCD", "LCDPanel"},
+        {"newButtons", "Buttons"},
+        {"newLCDButtons", "LCDButtons"},
+        {"newGauges", "Gauges"},
+        {"newLED", "LEDPanel"},
+        {"overview", "Main"},
+        {"announcements", "Announcements"},
+        {"activationGroups", "GroupManager"},
+        {"activationConnections", "ConnectionManager"},
+    };
+    for (const Item& item : items) {
+        trigger(item.action);
+        const auto windows = router_->windows(item.window);
+        ASSERT_EQ(windows.size(), 1u) << item.action;
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(router_->valueOf(windows.front()))) << item.action;
+    }
+    EXPECT_EQ(total(), std::size(items));
+    // No item reaches the debug, welcome or RF combiner windows.
+    EXPECT_TRUE(router_->windows("DebugInfo").empty());
+    EXPECT_TRUE(router_->windows("Welcome").empty());
+    EXPECT_TRUE(router_->windows("RFCombiner").empty());
+
+    // A panel item opened twice gives two windows; a single window is only raised.
+    trigger("newLCD");
+    EXPECT_EQ(router_->windows("LCDPanel").size(), 2u);
+    trigger("overview");
+    EXPECT_EQ(router_->windows("Main").size(), 1u);
+}
+
+TEST_F(MenusTest, EveryWindowCarriesTheSameMenuBar)
+{
+    router_->open("About");
+    router_->open("LCDButtons");
+    const QStringList expected{QStringLiteral("Quorvane"), QStringLiteral("File"), QStringLiteral("View"),
+                               QStringLiteral("Activation"), QStringLiteral("Help")};
+    for (QMainWindow* window : router_->allWindows()) {
+        QStringList titles;
+        for (QAction* top : window->menuBar()->actions())
+            titles << top->text();
+        EXPECT_EQ(titles, expected) << window->objectName().toStdString();
+    }
+    // The application menu's settings submenu, in order.
+    QMenu* settings = router_->allWindows().front()->menuBar()->findChild<QMenu*>(QStringLiteral("settingsMenu"));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->title(), QStringLiteral("Settings..."));
+    QStringList items;
+    for (QAction* a : settings->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Groups"), QStringLiteral("Connections"), QStringLiteral("-"),
+                                  QStringLiteral("Amplifiers"), QStringLiteral("-"), QStringLiteral("Application")}));
+}
+
+TEST_F(MenusTest, HelpItemsOpenOnlyAbsoluteWebAddresses)
+{
+    trigger("userGuide");
+    trigger("news");
+    trigger("support");
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_.front(), QUrl(QStringLiteral("https://example.org/quorvane/guide")));
+    EXPECT_FALSE(menus_->action("news")->isEnabled());
+    EXPECT_FALSE(menus_->action("support")->isEnabled());
+
+    struct Case {
+        const char* address;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"https://example.org/guide", true},
+        {"http://example.org/news?x=1", true},
+        {"  https://example.org/support  ", true},
+        {"", false},
+        {"example.org/guide", false},
+        {"/guide.html", false},
+        {"ftp://example.org/guide", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},
+        {"http://exa mple.org/", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppMenus::helpPageUrl(QString::fromLatin1(c.address)).has_value(), c.opens) << c.address;
+}
+
+TEST_F(MenusTest, UpdateItemSaysWhenChecksAreOff)
+{
+    QAction* off = menus_->action("checkForUpdates");
+    EXPECT_FALSE(off->isEnabled());
+    EXPECT_TRUE(off->text().contains(QStringLiteral("off")));
+
+    UpdaterController withFeed(QUrl(QStringLiteral("https://127.0.0.1:9/feed.json")), QStringLiteral("1.0.0"));
+    ASSERT_TRUE(withFeed.enabled());
+    menus_.reset();
+    AppMenus on(*router_, {}, &withFeed, [](const QUrl&) {});
+    EXPECT_TRUE(on.action("checkForUpdates")->isEnabled());
+    EXPECT_EQ(on.action("checkForUpdates")->text(), QStringLiteral("Check for Updates…"));
+}
+
+} // namespace
