@@ -188,6 +188,28 @@ TEST_F(SerialConnectionTest, FramesCutFromSplitDeliveriesInOrder)
     EXPECT_EQ(frames[3]->Type1.Operation, Type1_enumResponseID::Status);
 }
 
+TEST_F(SerialConnectionTest, RepliesStillQueuedWhenTheLinkClosesAreDropped)
+{
+    make(ampsim::Family::Type1);
+    sim->setSilent(true);
+    ASSERT_TRUE(conn->Start());
+    // Handed over, but not yet processed when Stop closes the link.
+    conn->connectionReceivedData(ampsim::AmpSim::type1ShortReply(0x0D)
+                                 + ampsim::AmpSim::type1StatusFrame(ampsim::AmpSim::type1StatusText({})));
+    ASSERT_TRUE(conn->Stop());
+    spin(30ms);
+    EXPECT_EQ(frames.size(), 2u);
+    EXPECT_EQ(conn->state.State(), enumStateModelStates::InterfaceClosed);
+    EXPECT_EQ(conn->UIP.RxMessageCount(), 0u);
+    EXPECT_FALSE(conn->timeOfLastResponse.Get().has_value());
+
+    // While open, the same frames are processed.
+    ASSERT_TRUE(conn->Start());
+    conn->connectionReceivedData(ampsim::AmpSim::type1ShortReply(0x0D));
+    ASSERT_TRUE(waitUntil([&] { return conn->UIP.RxMessageCount() == 1; }));
+    EXPECT_EQ(conn->state.State(), enumStateModelStates::Connected);
+}
+
 TEST_F(SerialConnectionTest, StatusRecordsTransportEventsAndAnEmptyDelivery)
 {
     make(ampsim::Family::Type1);
