@@ -1,0 +1,255 @@
+#include "router_test_support.h"
+
+#include "support/ampsim/AmpSim.h"
+#include "ui/FloatControl.h"
+#include "ui/activation/OverviewView.h"
+#include "ui/widgets/LED.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QShowEvent>
+
+// Marks an event as coming from the window system, as a window restored
+// from being minimised gets it (QEvent befriends this name for test tools).
+class QSpontaneKeyEvent {
+public:
+    static void setSpontaneous(QEvent* event) { event->setSpontaneous(); }
+};
+
+using namespace windowtest;
+
+namespace {
+
+class OverviewTest : public WindowFixture {
+protected:
+    std::shared_ptr<DBModelApp> settings(bool stats = false)
+    {
+        auto row = DBModelApp::make();
+        row->setShowStatistics(stats);
+        row->setFirstLaunch(false);
+        context().insert(row);
+        EXPECT_TRUE(context().save().ok());
+        return row;
+    }
+
+    std::shared_ptr<DBModelWindowType> windowType(const std::string& machineName)
+    {
+        auto type = DBModelWindowType::make(machineName, machineName);
+        context().insert(type);
+        return type;
+    }
+
+    std::shared_ptr<DBModelConnection> row(const std::string& name, bool enabled = true, bool autoConnect = false,
+                                           const std::string& device = "/dev/null-quorvane-test")
+    {
+        auto r = DBModelConnection::make();
+        r->setName(name);
+        r->setEnabled(enabled);
+        r->setAutoConnect(autoConnect);
+        r->setCommsInterface(1);
+        r->setInterface(device);
+        context().insert(r);
+        EXPECT_TRUE(context().save().ok());
+        return r;
+    }
+
+    OverviewView* overview()
+    {
+        const auto windows = router_->windows("Main");
+        if (windows.empty())
+            return nullptr;
+        return qobject_cast<OverviewView*>(windows.front()->centralWidget());
+    }
+
+    static QStringList names(const OverviewView& view)
+    {
+        QStringList out;
+        for (const auto& r : view.rows())
+            out << r.name->text();
+        return out;
+    }
+
+    static QStringList extras(const OverviewView::RowCells& cells)
+    {
+        QStringList out;
+        for (QLabel* l : cells.extra)
+            out << l->text();
+        return out;
+    }
+};
+
+TEST_F(OverviewTest, AutoStartsOncePerShowingAndOpensEachDefaultWindowOnce)
+{
+    ampsim::AmpSim sim(ampsim::Family::Type1);
+    const std::string device = sim.startPty();
+    ASSERT_FALSE(device.empty());
+    settings();
+    auto amp = row("Linear", true, true, device);
+    for (const auto& [name, selected] :
+         std::vector<std::pair<std::string, bool>>{{"LCDButtons", true}, {"LCDPanel", true}, {"LEDPanel", false}}) {
+        auto w = DBModelDefaultWindow::make(amp, windowType(name));
+        w->setSelected(selected);
+    }
+    DBModelDefaultWindow::make(amp, nullptr)->setSelected(true);
+    row("Not marked", true, false);
+    ASSERT_TRUE(context().save().ok());
+    const App2View value(true, amp->ConnectionID());
+    const std::string id = amp->ConnectionID().toString();
+
+    router_->open("Main");
+    OverviewView* view = overview();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(logCount("OverviewView doOnAppear(): Requesting auto start of connection: Linear, ConnectionID: " + id),
+              1u);
+    EXPECT_EQ(logCount("Requesting auto start of connection: Not marked"), 0u);
+    EXPECT_EQ(logCount("OverviewView doOnAppear(): Opening window LCDButtons for connection " + id), 1u);
+    EXPECT_EQ(logCount("OverviewView doOnAppear(): Opening window LCDPanel for connection " + id), 1u);
+    EXPECT_EQ(router_->windows("LCDButtons").size(), 1u);
+    EXPECT_EQ(router_->windows("LCDPanel").size(), 1u);
+    EXPECT_NE(router_->findWindow("LCDButtons", value), nullptr);
+    EXPECT_TRUE(router_->windows("LEDPanel").empty());
+
+    // State text and lamp follow the link.
+    ASSERT_TRUE(waitUntil([&] { return view->rows()[0].state->text() == "Connected to amplifier"; }));
+    EXPECT_EQ(view->rows()[0].led->colour(), Colour::green());
+    EXPECT_EQ(view->rows()[1].state->text(), QStringLiteral("Interface closed"));
+    EXPECT_EQ(view->rows()[1].led->colour(), Colour::clear());
+
+    // Restoring a minimised window is no new showing.
+    // (sendEvent would clear the mark, so the event goes straight to the view.)
+    QShowEvent restored;
+    QSpontaneKeyEvent::setSpontaneous(&restored);
+    ASSERT_TRUE(restored.spontaneous());
+    static_cast<QObject*>(view)->event(&restored);
+    EXPECT_EQ(logCount("Requesting auto start of connection: Linear"), 1u);
+
+    // Closing and reopening is: the running connection's start is refused
+    // and no window is opened twice.
+    router_->windows("Main").front()->close();
+    settle();
+    EXPECT_EQ(logCount("OverviewView doOnDisappear(): Closing OverviewView"), 1u);
+    router_->open("Main");
+    EXPECT_EQ(logCount("Requesting auto start of connection: Linear"), 2u);
+    EXPECT_EQ(logCount("Connection is already running."), 1u);
+    EXPECT_EQ(logCount("Opening window LCDButtons for connection " + id), 1u + 1u); // the manager's own line once
+    EXPECT_EQ(router_->windows("LCDButtons").size(), 1u);
+    EXPECT_EQ(router_->windows("LCDPanel").size(), 1u);
+
+    // The amplifier goes silent: the link falls to Disconnected.
+    view = overview();
+    ASSERT_EQ(view->rows()[0].state->text(), QStringLiteral("Connected to amplifier"));
+    sim.setSilent(true);
+    ASSERT_TRUE(waitUntil([&] { return view->rows()[0].state->text() == "Disconnected from amplifier"; },
+                          std::chrono::seconds(8)));
+    EXPECT_EQ(view->rows()[0].led->colour(), Colour::orange());
+}
+
+TEST_F(OverviewTest, StatisticsFollowTheSettingAndTheLink)
+{
+    ampsim::AmpSim sim(ampsim::Family::Type1);
+    const std::string device = sim.startPty();
+    ASSERT_FALSE(device.empty());
+    auto app = settings(false);
+    row("Amp A", true, true, device);
+    row("Amp B", true, false);
+
+    router_->open("Main");
+    OverviewView* view = overview();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->headerTexts(), (QStringList{"Connection", "State"}));
+    // A live connection without statistics shows no extra cell; a row that
+    // never started shows one blank cell.
+    EXPECT_TRUE(view->rows()[0].extra.empty());
+    EXPECT_EQ(extras(view->rows()[1]), QStringList{" "});
+
+    app->setShowStatistics(true);
+    EXPECT_EQ(view->headerTexts(),
+              (QStringList{"Connection", "State", "Tx Messages", "Rx Messages", "Last Message"}));
+    EXPECT_EQ(extras(view->rows()[1]), (QStringList{" ", " ", " ", " "}));
+
+    ASSERT_TRUE(waitUntil([&] {
+        const auto cells = view->rows()[0].extra;
+        return cells.size() == 3 && cells[1]->text().toULongLong() >= 3;
+    }));
+    const auto cells = view->rows()[0].extra;
+    bool ok = false;
+    EXPECT_GE(cells[0]->text().toULongLong(&ok), 3u);
+    EXPECT_TRUE(ok) << cells[0]->text().toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{2}-[A-Z][a-z]{2}-\\d{4} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}$"))
+                    .match(cells[2]->text())
+                    .hasMatch())
+        << cells[2]->text().toStdString();
+
+    app->setShowStatistics(false);
+    EXPECT_EQ(view->headerTexts().size(), 2);
+}
+
+TEST_F(OverviewTest, NamesAreShownAsPlainTextAndTheGridFollowsTheStore)
+{
+    settings();
+    router_->open("Main");
+    OverviewView* view = overview();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->hintLabel(), nullptr);
+    EXPECT_EQ(view->hintLabel()->text(), QStringLiteral("Add or enable an amplifier Connection"));
+
+    const std::string markup = "<b>Bold</b> & <a href=\"x\">link</a>";
+    auto marked = row(markup);
+    auto zulu = row("Zulu");
+    row("Hidden", false);
+    ASSERT_EQ(view->hintLabel(), nullptr);
+    EXPECT_EQ(names(*view), (QStringList{QString::fromStdString(markup), "Zulu"}));
+    EXPECT_EQ(view->rows()[0].name->textFormat(), Qt::PlainText);
+    EXPECT_EQ(view->rows()[0].state->textFormat(), Qt::PlainText);
+
+    // Renaming re-sorts; disabling removes the row at once.
+    zulu->setName("#1");
+    EXPECT_EQ(names(*view), (QStringList{"#1", QString::fromStdString(markup)}));
+    marked->setEnabled(false);
+    EXPECT_EQ(names(*view), QStringList{"#1"});
+}
+
+TEST_F(OverviewTest, DatabaseAlertIsShownOnceAndSettingsOpenTheirWindows)
+{
+    auto app = settings();
+    app->setFirstLaunch(true);
+    app->setVoiceSythWindowOnStartup(true);
+    app->setFloatWindow(true);
+    databaseRecreated_ = true;
+
+    router_->open("Main");
+    OverviewView* view = overview();
+    ASSERT_NE(view, nullptr);
+    QMessageBox* alert = view->databaseAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Database Recreated"));
+    EXPECT_EQ(alert->text(), QString::fromLatin1(OverviewView::kAlertMessage));
+    EXPECT_FALSE(databaseRecreated_);
+    EXPECT_EQ(router_->windows("Welcome").size(), 1u);
+    EXPECT_EQ(router_->windows("Announcements").size(), 1u);
+    EXPECT_TRUE(view->floatControl().floatWindow());
+    EXPECT_TRUE(view->floatControl().windowStaysOnTop());
+    EXPECT_TRUE(app->FloatWindow()) << "the pin state is never written back";
+
+    router_->windows("Main").front()->close();
+    settle();
+    app->setFirstLaunch(false);
+    router_->open("Main");
+    EXPECT_EQ(overview()->databaseAlert(), nullptr);
+    EXPECT_EQ(router_->windows("Welcome").size(), 1u);
+}
+
+TEST_F(OverviewTest, WithoutSettingsRowNothingExtraOpens)
+{
+    row("Amp");
+    router_->open("Main");
+    OverviewView* view = overview();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->headerTexts().size(), 2);
+    EXPECT_FALSE(view->floatControl().floatWindow());
+    EXPECT_EQ(router_->allWindows().size(), 1u);
+    EXPECT_EQ(view->rows()[0].state->text(), QStringLiteral("Interface closed"));
+}
+
+} // namespace
