@@ -2,6 +2,9 @@
 // its replies over TCP and a pseudo-terminal, its small model, its record,
 // and its silence and delay.
 
+#include "link/Connection.h"
+#include "link/Network.h"
+#include "link/PollScheduler.h"
 #include "support/ampsim/AmpSim.h"
 
 #include "connection_test_util.h"
@@ -144,6 +147,39 @@ TEST(AmpSim, DelayedRepliesComeNoEarlierThanTheDelay)
     EXPECT_EQ(client.read(6), ampsim::AmpSim::type1ShortReply(0x0B));
     EXPECT_GE(timer.elapsed(), 140);
     EXPECT_EQ(sim.model().powerLevel, 'L');
+}
+
+TEST(AmpSim, ANetworkConnectionTalksToItOverLoopback)
+{
+    linktest::TestLog log;
+    ampsim::AmpSim sim(ampsim::Family::Type1);
+    const uint16_t port = sim.startTcp();
+    ASSERT_NE(port, 0);
+    auto row = DBSchemaV1::DBModelConnection::make();
+    row->setCommsInterface(2);
+    row->setNetEndpoint("127.0.0.1");
+    row->setNetPort(port);
+    Connection conn(qvstore::Uuid::random(), enumInterfaceProtocols::ExpertDefault, enumInterfaceType::Network,
+                    log.logger());
+    conn.setTickSource(std::make_shared<ManualTickSource>());
+    conn.setDbConnection(row);
+    std::vector<Type1_enumResponseID> seen;
+    conn.setRxTap([&](const RxEnvelopePtr& e) { seen.push_back(e->Type1.Operation); });
+    ASSERT_TRUE(conn.Start());
+    auto* network = dynamic_cast<Network*>(conn.network.get());
+    ASSERT_TRUE(network);
+    ASSERT_TRUE(linktest::waitUntil([&] { return network->HaveConnection() && sim.clientConnected(); }));
+
+    conn.QueueRequest(enumRequestPriority::Routine, enumRequestMessageType::GetStatus);
+    conn.QueueRequest(enumRequestPriority::Urgent, enumRequestMessageType::Operate);
+    conn.QueueRequest(enumRequestPriority::Routine, enumRequestMessageType::GetLCD);
+    ASSERT_TRUE(linktest::waitUntil([&] { return seen.size() >= 3; }));
+    EXPECT_EQ(seen, (std::vector<Type1_enumResponseID>{Type1_enumResponseID::Status, Type1_enumResponseID::Operate,
+                                                        Type1_enumResponseID::LCD}));
+    EXPECT_EQ(sim.requestCodes(), (std::vector<uint8_t>{0x90, 0x0D, 0x80}));
+    EXPECT_EQ(conn.state.State(), enumStateModelStates::Connected);
+    EXPECT_TRUE(conn.Stop());
+    EXPECT_EQ(conn.state.State(), enumStateModelStates::InterfaceClosed);
 }
 
 } // namespace
