@@ -3,6 +3,7 @@
 #include "app/DefaultRows.h"
 #include "app/Startup.h"
 #include "app/UpdaterController.h"
+#include "control/LogindSystemActivity.h"
 #include "support/LogLevel.h"
 
 #include <QCoreApplication>
@@ -42,11 +43,19 @@ QuorvaneApp::QuorvaneApp(StartupOptions&& options, std::unique_ptr<SystemLogSink
       fileLogger_(options.fileLogger != nullptr ? options.fileLogger : &FileLogger::shared()),
       version_(options.version != nullptr ? options.version : &buildVersion()),
       dataFolder_(options.dataFolder.empty() ? defaultDataFolder() : options.dataFolder),
-      runningVersion_(runningShortVersion(*version_))
+      runningVersion_(runningShortVersion(*version_)),
+      systemActivity_(options.systemActivity ? std::move(options.systemActivity)
+                                             : std::make_shared<LogindSystemActivity>(*fileLogger_))
 {
 }
 
-QuorvaneApp::~QuorvaneApp() = default;
+QuorvaneApp::~QuorvaneApp()
+{
+    // The managers and the registry hold the main context; they go first.
+    groupManager_.reset();
+    connectionManager_.reset();
+    dataModel_.reset();
+}
 
 QuorvaneApp::Outcome QuorvaneApp::start(StartupOptions options)
 {
@@ -113,6 +122,13 @@ QuorvaneApp::Outcome QuorvaneApp::start(StartupOptions options)
     main.setSaveErrorHandler([fileLogger](const qvstore::StoreError& e) {
         fileLogger->Log(enumLogLevel::error, kClass, "save()", "Saving the settings failed: " + e.message);
     });
+
+    // 6-8. The registry and the two managers.
+    app->dataModel_ = std::make_unique<DMRoot>(*fileLogger);
+    app->connectionManager_ =
+        std::make_unique<ConnectionManager>(*app->dataModel_, main, *fileLogger, app->systemActivity_);
+    app->groupManager_ =
+        std::make_unique<GroupManager>(*app->dataModel_, *app->connectionManager_, main, *fileLogger);
 
     // 9-10.
     app->initDB();

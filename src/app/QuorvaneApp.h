@@ -21,6 +21,10 @@
 #include "app/AppVersion.h"
 #include "app/SingleInstance.h"
 #include "app/SystemLog.h"
+#include "control/ConnectionManager.h"
+#include "control/DMRoot.h"
+#include "control/GroupManager.h"
+#include "control/SystemActivity.h"
 #include "store/Store.h"
 #include "support/FileLogger.h"
 
@@ -44,6 +48,8 @@ struct StartupOptions {
     std::filesystem::path dataFolder;             // empty: $XDG_DATA_HOME/Quorvane (the store's folder)
     std::ostream* out = nullptr;                  // null: standard output (store deletion reports)
     std::ostream* err = nullptr;                  // null: standard error (why start-up ended)
+    // Keeps the machine awake while links are open; null: the logind inhibitor.
+    std::shared_ptr<SystemActivity> systemActivity;
     // Shows a message to the operator when another instance runs (the
     // program uses a message box); may be empty.
     std::function<void(const std::string&)> tellUser;
@@ -70,6 +76,9 @@ public:
     QuorvaneApp& operator=(const QuorvaneApp&) = delete;
 
     qvstore::Store& DBContainer() { return *store_; }
+    DMRoot& dataModel() { return *dataModel_; }
+    ConnectionManager& connectionManager() { return *connectionManager_; }
+    GroupManager& groupManager() { return *groupManager_; }
     const SystemLogger& logger() const { return logger_; }
     FileLogger& fileLogger() { return *fileLogger_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
@@ -96,5 +105,9 @@ private:
     std::filesystem::path dataFolder_;
     std::string runningVersion_;
     std::unique_ptr<SingleInstanceLock> instanceLock_;
+    std::shared_ptr<SystemActivity> systemActivity_;
     std::shared_ptr<qvstore::Store> store_;
+    std::unique_ptr<DMRoot> dataModel_;
+    std::unique_ptr<ConnectionManager> connectionManager_;
+    std::unique_ptr<GroupManager> groupManager_;
 };

@@ -222,8 +222,10 @@ void UpdaterController::present(const UpdateCheckResult& r)
         break;
     case UpdateCheckResult::Outcome::UpdateAvailable: {
         box->setIcon(QMessageBox::Information);
-        box->setText(QStringLiteral("Quorvane %1 is available; you are running %2.").arg(r.latestVersion, r.currentVersion));
-        box->setInformativeText(r.page.toString());
+        // Everything in the one plain-text label: the informative label
+        // would take markup from the feed as rich text.
+        box->setText(QStringLiteral("Quorvane %1 is available; you are running %2.\n\n%3")
+                         .arg(r.latestVersion, r.currentVersion, r.page.toString()));
         QPushButton* open = box->addButton(QStringLiteral("Open Page"), QMessageBox::AcceptRole);
         box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
         const QUrl page = r.page;
@@ -234,8 +236,7 @@ void UpdaterController::present(const UpdateCheckResult& r)
     }
     case UpdateCheckResult::Outcome::Failed:
         box->setIcon(QMessageBox::Warning);
-        box->setText(QStringLiteral("The update check failed."));
-        box->setInformativeText(r.error);
+        box->setText(QStringLiteral("The update check failed.\n\n%1").arg(r.error));
         break;
     }
     box->show();

@@ -1,5 +1,7 @@
 #include "app/AppVersion.h"
+#include "app/Menus.h"
 #include "app/QuorvaneApp.h"
+#include "app/WindowRouter.h"
 #include "support/FileLogger.h"
 
 #include <QApplication>
@@ -73,8 +75,16 @@ int main(int argc, char** argv)
     quitOnTerminationSignals(app);
 
     int status = 0;
-    // No windows exist yet: start-up alone runs, then the program ends.
-
+    {
+        QuorvaneApp& q = *outcome.app;
+        WindowRouter router(q.dataModel(), q.connectionManager(), q.groupManager(), q.DBContainer().mainContext());
+        router.setDatabaseRecreatedFlag(&databaseRecreated);
+        AppMenus menus(router);
+        router.open("Main");
+        status = QApplication::exec();
+        // Windows go before the objects they show.
+        router.closeAll();
+    }
     outcome.app.reset();
     FileLogger::shared().Flush();
     return status;

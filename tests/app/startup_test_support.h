@@ -1,0 +1,97 @@
+#pragma once
+
+// Shared helpers of the start-up tests: a temporary home for the data and
+// state folders (the XDG variables point into it), a recording system log,
+// and plain SQL reads of the store file.
+
+#include "app/SystemLog.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace startuptest {
+
+namespace fs = std::filesystem;
+
+class TempHome : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string templ = (fs::temp_directory_path() / "qvstart-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        root = templ;
+        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(root, ec);
+    }
+
+    fs::path dataFolder() const { return root / "data" / "Quorvane"; }
+    fs::path storeFile() const { return dataFolder() / "default.store"; }
+    fs::path logsFolder() const { return root / "state" / "Quorvane" / "logs"; }
+
+    fs::path root;
+};
+
+class RecordingSystemLog final : public SystemLogSink {
+public:
+    void write(const SystemLogEntry& e) override { entries.push_back(e); }
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> out;
+        for (const auto& e : entries) out.push_back(e.message);
+        return out;
+    }
+    std::vector<SystemLogEntry> entries;
+};
+
+inline std::string readFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void writeFile(const fs::path& p, const std::string& bytes)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Rows of a query as "a|b|c" texts (NULL as "NULL").
+inline std::vector<std::string> sqlRows(const fs::path& db, const std::string& sql)
+{
+    SQLite::Database d(db.string(), SQLite::OPEN_READONLY);
+    SQLite::Statement q(d, sql);
+    std::vector<std::string> out;
+    while (q.executeStep()) {
+        std::string row;
+        for (int i = 0; i < q.getColumnCount(); ++i) {
+            if (i) row += "|";
+            const auto c = q.getColumn(i);
+            row += c.isNull() ? std::string("NULL") : c.getString();
+        }
+        out.push_back(row);
+    }
+    return out;
+}
+
+inline void sqlExec(const fs::path& db, const std::string& sql)
+{
+    SQLite::Database d(db.string(), SQLite::OPEN_READWRITE);
+    d.exec(sql);
+}
+
+} // namespace startuptest
