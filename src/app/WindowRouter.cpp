@@ -243,7 +243,7 @@ QMainWindow* WindowRouter::createWindow(const Scene& scene, const WindowValue& v
     window->setObjectName(QString::fromUtf8(scene.id.data(), static_cast<int>(scene.id.size())));
     window->setWindowTitle(QString::fromUtf8(scene.title.data(), static_cast<int>(scene.title.size())));
 
-    entries_.push_back(Entry{std::string(scene.id), value, panelValue, window});
+    entries_.push_back(Entry{std::string(scene.id), value, panelValue, window, window});
     connect(window, &QObject::destroyed, this, &WindowRouter::forget);
 
     const ContentRequest request{scene, value, panelValue};
@@ -268,7 +268,7 @@ QMainWindow* WindowRouter::createWindow(const Scene& scene, const WindowValue& v
 
 void WindowRouter::forget(QObject* window)
 {
-    std::erase_if(entries_, [window](const Entry& e) { return e.window.isNull() || e.window.data() == window; });
+    std::erase_if(entries_, [window](const Entry& e) { return e.object == window || e.window.isNull(); });
 }
 
 void bringToFront(QWidget* window)

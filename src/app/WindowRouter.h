@@ -118,6 +118,9 @@ private:
         WindowValue value;
         std::optional<App2View> panelValue;
         QPointer<QMainWindow> window;
+        // The same window as a plain object address: while the window is
+        // being destroyed it is no longer a QMainWindow to compare with.
+        const QObject* object = nullptr;
     };
 
     QMainWindow* createWindow(const Scene& scene, const WindowValue& value);
