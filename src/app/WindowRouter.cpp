@@ -261,7 +261,8 @@ QMainWindow* WindowRouter::createWindow(const Scene& scene, const WindowValue& v
     } else {
         window->show();
     }
-    bringToFront(window);
+    // Not raised here: a window the new one opens while it is being shown
+    // (the overview's Welcome window) must stay in front of it.
     emit windowOpened(window);
     return window;
 }

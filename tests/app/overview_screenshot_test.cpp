@@ -120,6 +120,16 @@ TEST(OverviewScreenshotOnX11Hint, AspectRatioHintIsSetOnX11)
     window.resize(482, 375);
     window.show();
     EXPECT_TRUE(applyAspectRatioHint(window.windowHandle(), QSize(482, 375)));
+
+    // Pinning on X11 changes the window's state without unmapping it.
+    auto* content = new QWidget(&window);
+    FloatControl pin(content, [] { return false; }, QStringLiteral("Float window"));
+    pin.setFloatWindow(true);
+    EXPECT_TRUE(pin.windowStaysOnTop());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+    pin.setFloatWindow(false);
+    EXPECT_FALSE(pin.windowStaysOnTop());
 }
 
 // Starts a private Xvfb (no TCP listener) and runs the X11 tests above

@@ -1,5 +1,6 @@
 #include "ui/widgets/LED.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -62,6 +63,15 @@ TEST(Led, KeepsItsSizeInAWideRow)
     row.show();
     EXPECT_EQ(led->size(), QSize(10, 10));
     EXPECT_EQ(led->sizeHint(), QSize(10, 10));
+}
+
+TEST(Led, IsSkippedByScreenReaders)
+{
+    LED led(Colour::green());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&led);
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->state().invisible);
+    EXPECT_TRUE(face->text(QAccessible::Name).isEmpty());
 }
 
 TEST(Led, ANewColourRepaintsTheDisc)
