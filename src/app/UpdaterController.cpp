@@ -196,12 +196,8 @@ void UpdaterController::finish(UpdateCheckResult result)
 void UpdaterController::checkForUpdates()
 {
     // One dialog per command, even when a check is already running.
-    auto* connection = new QMetaObject::Connection;
-    *connection = connect(this, &UpdaterController::checkFinished, this, [connection](const UpdateCheckResult& r) {
-        QObject::disconnect(*connection);
-        delete connection;
-        present(r);
-    });
+    connect(this, &UpdaterController::checkFinished, this, [](const UpdateCheckResult& r) { present(r); },
+            Qt::SingleShotConnection);
     check();
 }
 
