@@ -197,7 +197,7 @@ TEST_F(OverviewTest, NamesAreShownAsPlainTextAndTheGridFollowsTheStore)
     const std::string markup = "<b>Bold</b> & <a href=\"x\">link</a>";
     auto marked = row(markup);
     auto zulu = row("Zulu");
-    row("Hidden", false);
+    auto hidden = row("Hidden", false);
     ASSERT_EQ(view->hintLabel(), nullptr);
     EXPECT_EQ(names(*view), (QStringList{QString::fromStdString(markup), "Zulu"}));
     EXPECT_EQ(view->rows()[0].name->textFormat(), Qt::PlainText);
@@ -208,6 +208,10 @@ TEST_F(OverviewTest, NamesAreShownAsPlainTextAndTheGridFollowsTheStore)
     EXPECT_EQ(names(*view), (QStringList{"#1", QString::fromStdString(markup)}));
     marked->setEnabled(false);
     EXPECT_EQ(names(*view), QStringList{"#1"});
+    // A row enabled elsewhere joins in name order once its change is saved.
+    hidden->setEnabled(true);
+    ASSERT_TRUE(context().save().ok());
+    EXPECT_EQ(names(*view), (QStringList{"#1", "Hidden"}));
 }
 
 TEST_F(OverviewTest, DatabaseAlertIsShownOnceAndSettingsOpenTheirWindows)
