@@ -26,22 +26,29 @@ void onTerminationSignal(int)
 
 // SIGTERM (logout, kill) and SIGINT (Ctrl+C in a terminal) end the event
 // loop like Quit does, so the store's last save and the log's last lines
-// still happen. The handler only writes one byte; the loop does the rest.
-void quitOnTerminationSignals(QApplication& app)
+// still happen. The handler only writes one byte; the loop does the rest. It
+// is installed before anything else, so a signal that arrives during
+// start-up lets start-up finish and then ends the program.
+void catchTerminationSignals()
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-        char byte;
-        [[maybe_unused]] const auto n = ::read(signalPipe[1], &byte, 1);
-        QCoreApplication::quit();
-    });
     struct sigaction sa {};
     sa.sa_handler = onTerminationSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
+}
+
+void quitOnTerminationSignals(QApplication& app)
+{
+    if (signalPipe[1] < 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char byte;
+        [[maybe_unused]] const auto n = ::read(signalPipe[1], &byte, 1);
+        QCoreApplication::quit();
+    });
 }
 
 // Platforms without a screen (offscreen, minimal) have no one to read a
@@ -56,6 +63,7 @@ bool hasScreenForDialogs()
 
 int main(int argc, char** argv)
 {
+    catchTerminationSignals();
     QApplication app(argc, argv);
     // Number text is C-formatted everywhere, whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");

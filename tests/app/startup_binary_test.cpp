@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
 using namespace startuptest;
 
@@ -26,17 +25,14 @@ class BinaryTest : public TempHome {
 protected:
     bool storeIsSeeded() const
     {
-        try {
-            return fs::exists(storeFile()) &&
-                   sqlRows(storeFile(), "SELECT count(*) FROM DBModelAmplifier") == std::vector<std::string>{"6"};
-        } catch (const std::exception&) {
-            return false;  // not made yet, or being written
-        }
+        return fs::exists(storeFile()) &&
+               sqlRows(storeFile(), "SELECT count(*) FROM DBModelAmplifier") == std::vector<std::string>{"6"};
     }
 
     // Starts the program and lets it run until it ends by itself, or, once
-    // its store is seeded and it keeps running (its window is up), ends it
-    // with SIGTERM, which it takes like Quit.
+    // it holds the single-instance lock (so it is past the point where it
+    // takes SIGTERM like Quit), sends SIGTERM: it finishes starting up, then
+    // ends cleanly. The store is read only after the program has ended.
     ProgramRun run()
     {
         QProcess p;
@@ -47,13 +43,14 @@ protected:
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(QUORVANE_BINARY_PATH), {});
         EXPECT_TRUE(p.waitForStarted(10000));
+        const std::string lockText = std::to_string(p.processId()) + "\n";
+        const fs::path lock = SingleInstanceLock::lockFileIn(dataFolder());
         QElapsedTimer t;
         t.start();
         bool terminated = false;
-        while (!p.waitForFinished(100)) {
+        while (!p.waitForFinished(50)) {
             if (p.state() == QProcess::NotRunning) break;
-            if (!terminated && storeIsSeeded()) {
-                QThread::msleep(300);  // let it finish starting
+            if (!terminated && readFile(lock) == lockText) {
                 p.terminate();
                 terminated = true;
             }
