@@ -142,32 +142,27 @@ TEST(OverviewScreenshot, UnderXvfb)
     if (xvfb.isEmpty())
         GTEST_SKIP() << "Xvfb is not installed";
 
-    int display = -1;
-    for (int n = 91; n < 200; ++n) {
-        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
-            !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) {
-            display = n;
-            break;
-        }
-    }
-    ASSERT_GE(display, 0) << "no free X display number";
-
+    // Xvfb picks a free display itself and writes its number to our pipe
+    // once it accepts clients, so parallel runs never collide.
     QProcess server;
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(xvfb, {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
     ASSERT_TRUE(server.waitForStarted(5000));
-    const bool up = waitUntil(
+    QByteArray announced;
+    waitUntil(
         [&] {
-            return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
-                   server.state() == QProcess::NotRunning;
+            announced += server.readAllStandardOutput();
+            return announced.contains('\n') || server.state() == QProcess::NotRunning;
         },
-        std::chrono::seconds(10));
-    if (!up || server.state() == QProcess::NotRunning) {
-        const QByteArray out = server.readAll();
+        std::chrono::seconds(15));
+    bool numberOk = false;
+    const int display = announced.trimmed().toInt(&numberOk);
+    if (!numberOk || server.state() == QProcess::NotRunning) {
+        const QByteArray why = server.readAllStandardError();
         server.kill();
         server.waitForFinished(2000);
-        GTEST_SKIP() << "Xvfb did not start: " << out.toStdString();
+        GTEST_SKIP() << "Xvfb did not start: " << why.toStdString();
     }
 
     const QString path = screenshotPath();
