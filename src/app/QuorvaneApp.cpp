@@ -63,7 +63,7 @@ QuorvaneApp::Outcome QuorvaneApp::start(StartupOptions options)
     std::ostream& err = options.err != nullptr ? *options.err : std::cerr;
     auto tellUser = options.tellUser;
 
-    // 1. The system logger.
+    // The system logger first: everything after it reports there.
     std::unique_ptr<SystemLogSink> ownedSink;
     SystemLogSink* sink = options.systemLog;
     if (sink == nullptr) {
@@ -105,7 +105,7 @@ QuorvaneApp::Outcome QuorvaneApp::start(StartupOptions options)
     }
     app->instanceLock_ = std::move(attempt.lock);
 
-    // 2-5. The store, recreated once when it is unusable.
+    // The store, recreated once when it is unusable.
     StoreOpening opening = openSettingsStore(app->dataFolder_, app->logger_, app->plainLogger_, out);
     if (opening.recreated) databaseRecreated = true;
     if (!opening.store) return fatal(opening.fatalMessage);
@@ -123,19 +123,17 @@ QuorvaneApp::Outcome QuorvaneApp::start(StartupOptions options)
         fileLogger->Log(enumLogLevel::error, kClass, "save()", "Saving the settings failed: " + e.message);
     });
 
-    // 6-8. The registry and the two managers.
+    // The registry and the two managers, on the main context.
     app->dataModel_ = std::make_unique<DMRoot>(*fileLogger);
     app->connectionManager_ =
         std::make_unique<ConnectionManager>(*app->dataModel_, main, *fileLogger, app->systemActivity_);
     app->groupManager_ =
         std::make_unique<GroupManager>(*app->dataModel_, *app->connectionManager_, main, *fileLogger);
 
-    // 9-10.
     app->initDB();
     app->updateDB();
-    // 11.
     app->reportLocations();
-    // 12. The update checker exists from here on; it checks only when asked.
+    // The update checker exists from here on; it checks only when asked.
     UpdaterController::shared();
 
     outcome.ending = Ending::Started;
