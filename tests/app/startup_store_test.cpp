@@ -73,6 +73,16 @@ protected:
     std::unique_ptr<QuorvaneApp> app;
 };
 
+void buildOldStore(const fs::path& file, const std::string& extraSql = "")
+{
+    fs::create_directories(file.parent_path());
+    SQLite::Database d(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    const char* src = std::getenv("QUORVANE_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    d.exec(readFile(fs::path(src) / "tests" / "fixtures" / "store" / "store-0.0.0.sql"));
+    if (!extraSql.empty()) d.exec(extraSql);
+}
+
 const char* kAmplifierColumns =
     "SELECT name, StatusMessageIDentifier, interfaceProtocol, RFRangeLow, RFRangeMid, RFRangeHigh, PAVoltsMax, "
     "PAAmpsMax, pwrHalfFull, upperTemperature, lowerTemperature, combinerTemperature FROM DBModelAmplifier ORDER BY id";
@@ -220,15 +230,9 @@ TEST_F(StartupTest, StoredLogSettingsConfigureTheLoggerAndTheReportsReachTheFile
 
 TEST_F(StartupTest, AnOlderStoreIsMigratedAndItsAmplifierRowsBroughtUpToDate)
 {
-    {
-        fs::create_directories(dataFolder());
-        SQLite::Database d(storeFile().string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        const char* src = std::getenv("QUORVANE_SOURCE_DIR");
-        ASSERT_NE(src, nullptr);
-        d.exec(readFile(fs::path(src) / "tests" / "fixtures" / "store" / "store-0.0.0.sql"));
-        // Another letter case of the old protocol name is not the old name.
-        d.exec("UPDATE DBModelAmplifier SET interfaceProtocol = 'SPE Expert 1K-fa' WHERE name = 'Expert 2K-FA'");
-    }
+    // Another letter case of the old protocol name is not the old name.
+    buildOldStore(storeFile(),
+                  "UPDATE DBModelAmplifier SET interfaceProtocol = 'SPE Expert 1K-fa' WHERE name = 'Expert 2K-FA'");
     auto o = start("1.2");
     ASSERT_EQ(o.ending, QuorvaneApp::Ending::Started) << o.message;
     app.reset();
@@ -270,6 +274,12 @@ TEST_F(StartupTest, AnUnusableStoreIsDeletedAndMadeAnew)
              fs::create_directories(dataFolder());
              SQLite::Database d(storeFile().string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
              d.exec("CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('hello')");
+         },
+         "Deleted default.store\ndefault.store-shm does not exist\ndefault.store-wal does not exist\n"},
+        {"an older store whose migration fails",
+         [this] {
+             // A connection that names an amplifier the store does not hold.
+             buildOldStore(storeFile(), "PRAGMA foreign_keys = OFF; UPDATE DBModelConnection SET Amplifier = 99");
          },
          "Deleted default.store\ndefault.store-shm does not exist\ndefault.store-wal does not exist\n"},
     };
