@@ -376,6 +376,33 @@ TEST_F(StartupTest, ASecondInstanceIsRefusedBeforeTheStoreIsTouched)
     EXPECT_EQ(third.outcome, SingleInstanceLock::Outcome::AlreadyRunning);
 }
 
+TEST_F(StartupTest, ALockFileThatCannotBeTakenEndsStartUpBeforeTheStore)
+{
+    const fs::path lock = SingleInstanceLock::lockFileIn(dataFolder());
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"a folder in its place", [&] { fs::create_directories(lock); }},
+        // A planted link is not followed to the file it names.
+        {"a symbolic link in its place",
+         [&] {
+             fs::create_directories(dataFolder());
+             writeFile(root / "elsewhere", "keep");
+             fs::create_symlink(root / "elsewhere", lock);
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        std::error_code ec;
+        fs::remove_all(dataFolder(), ec);
+        make();
+        auto o = start();
+        EXPECT_EQ(o.ending, QuorvaneApp::Ending::Fatal);
+        EXPECT_NE(o.exitCode, 0);
+        EXPECT_EQ(o.message.rfind("Cannot take the single-instance lock: ", 0), 0u) << o.message;
+        EXPECT_FALSE(fs::exists(storeFile()));
+    }
+    EXPECT_EQ(readFile(root / "elsewhere"), "keep");
+}
+
 TEST_F(StartupTest, DeletingTheStoreReportsEveryFileAndGoesOnAfterAFailure)
 {
     writeFile(storeFile(), "damaged");
