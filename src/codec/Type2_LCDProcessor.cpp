@@ -1,5 +1,7 @@
 #include "codec/Type2_LCDProcessor.h"
 
+#include "support/TextUtils.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,11 +29,12 @@ std::uint8_t rowMask(int row)
     return (row >= 1 && row <= 8) ? static_cast<std::uint8_t>(1u << (row - 1)) : 0;
 }
 
-// Characters, not bytes: a UTF-8 continuation byte adds no character.
+// Field padding and captions count user-perceived characters, as the
+// centring everywhere else in the program does: a letter with a combining
+// accent is one character, however many bytes it takes on the display.
 std::size_t characterCount(std::string_view text)
 {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }));
+    return CharacterCount(text);
 }
 
 // Writes `count` codes from (row, column) onward. A run longer than the rest

@@ -158,6 +158,25 @@ TEST(Type2LcdPrimitives, PutTextCountsCharactersAndWritesBytes)
     EXPECT_EQ(cell(m, 3, 1), 0);
     EXPECT_EQ(cell(m, 4, 1), 0xA3);
     EXPECT_EQ(cell(m, 5, 1), 0x89);
+
+    // A letter with a combining accent is still one character: right-aligned
+    // in four cells it gets three blanks, then its three bytes.
+    m = blank();
+    P::putText(m, 1, 1, 4, 1, "e\xCC\x81", false);
+    EXPECT_EQ(cell(m, 3, 1), 0);
+    EXPECT_EQ(cell(m, 4, 1), 0x45);
+    EXPECT_EQ(cell(m, 5, 1), 0xAC);
+    EXPECT_EQ(cell(m, 6, 1), 0x61);
+
+    // The caption rule counts characters the same way: "a" and an accented
+    // "e" are two characters, so the field starts at column (40 - 2) / 2 = 19
+    // with its blank, and the caption at column 20.
+    m = blank();
+    P::drawRule(m, 1, 1, 40, 0x8D);
+    P::drawCaption(m, 1, "ae\xCC\x81");
+    EXPECT_EQ(cell(m, 18, 1), 0x8D);
+    EXPECT_EQ(cell(m, 19, 1), 0);
+    EXPECT_EQ(cell(m, 20, 1), 0x41);
 }
 
 TEST(Type2LcdPrimitives, PutBytes)
