@@ -8,6 +8,10 @@ ASAN_BUILD_DIR ?= build-asan
 JOBS           ?= $(shell nproc)
 CMAKE_FLAGS    ?=
 
+# Let ccache share results between checkouts in different folders.
+export CCACHE_BASEDIR  := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 .PHONY: all deps configure build run test test-fast test-asan bench fuzz clean
 
 all: build

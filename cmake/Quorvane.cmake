@@ -2,6 +2,11 @@
 
 set(QUORVANE_WARNINGS -Wall -Wextra -Werror)
 
+# Test and replay programs are compiled without optimisation and with line
+# tables only: the code under test lives in the libraries, which keep the
+# build type's flags, and this roughly halves the time a clean build takes.
+set(QUORVANE_TEST_FLAGS -O0 -g1)
+
 if(QUORVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
@@ -54,7 +59,7 @@ function(quorvane_tests)
     get_filename_component(stem ${src} NAME_WE)
     set(target ${folder}_${stem})
     add_executable(${target} ${src})
-    target_compile_options(${target} PRIVATE ${QUORVANE_WARNINGS})
+    target_compile_options(${target} PRIVATE ${QUORVANE_WARNINGS} ${QUORVANE_TEST_FLAGS})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     if(ARG_MAIN STREQUAL "gtest")
       target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gmock GTest::gtest_main)
@@ -81,7 +86,7 @@ function(quorvane_fuzz_targets)
   foreach(src ${targets})
     get_filename_component(stem ${src} NAME_WE)
     add_executable(${stem}_replay ${src} ${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp)
-    target_compile_options(${stem}_replay PRIVATE ${QUORVANE_WARNINGS})
+    target_compile_options(${stem}_replay PRIVATE ${QUORVANE_WARNINGS} ${QUORVANE_TEST_FLAGS})
     target_link_libraries(${stem}_replay PRIVATE ${ARG_LINK})
     add_test(NAME fuzz_replay_${stem}
              COMMAND ${stem}_replay ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${stem})
