@@ -255,7 +255,17 @@ StoreFiles Store::filesFor(const std::filesystem::path& storeFile) {
 const std::filesystem::path& Store::filePath() const { return core_->path; }
 std::filesystem::path Store::walPath() const { return filesFor(core_->path).wal; }
 std::filesystem::path Store::shmPath() const { return filesFor(core_->path).shm; }
-std::string Store::accessCommand() const { return "sqlite3 \"" + core_->path.string() + "\""; }
+std::string Store::accessCommand() const {
+    // The command is pasted into a shell: inside its double quotes only these
+    // four characters mean anything, so a folder name cannot run a command.
+    std::string out = "sqlite3 \"";
+    for (const char c : core_->path.string()) {
+        if (c == '\\' || c == '"' || c == '$' || c == '`') out += '\\';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
 SchemaVersion Store::openedVersion() const { return core_->openedVersion; }
 bool Store::migratedOnOpen() const { return core_->migrated; }
 StoreContext& Store::mainContext() { return *main_; }

@@ -199,7 +199,8 @@ public:
     const std::filesystem::path& filePath() const;
     std::filesystem::path walPath() const;
     std::filesystem::path shmPath() const;
-    // The shell command that opens the store: sqlite3 "<path>".
+    // The shell command that opens the store: sqlite3 "<path>", with \, ", $
+    // and ` in the path escaped so that pasting it runs nothing else.
     std::string accessCommand() const;
 
     // The version the file recorded when it was opened, before any migration.

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 using namespace storetest;
 using qvstore::StoreErrorKind;
 
@@ -62,6 +64,28 @@ TEST_F(OpenTest, FreshStoreIsCreatedInThePrivateDataFolderAndReopensUnchanged) {
     SQLite::Database raw(path.string(), SQLite::OPEN_READONLY);
     EXPECT_EQ(raw.execAndGet("PRAGMA journal_mode").getString(), "wal");
     EXPECT_EQ(raw.execAndGet("SELECT value FROM StoreMetadata WHERE key = 'schemaVersion'").getString(), "1.0.0");
+}
+
+TEST_F(OpenTest, AccessCommandPastedIntoAShellOpensOnlyThatFile) {
+    // A folder name that would run commands if the path were merely quoted.
+    const fs::path folder = dir / "it's \"$(touch ran)\" `touch ran2` \\ $HOME";
+    const fs::path path = folder / "default.store";
+    auto store = openStore(path);
+    ASSERT_NE(store, nullptr);
+    const std::string command = store->accessCommand();
+    ASSERT_EQ(command.rfind("sqlite3 \"", 0), 0u) << command;
+
+    // The shell reads the argument back as exactly the path.
+    const std::string echo = "cd '" + dir.string() + "' && printf %s " + command.substr(8);
+    FILE* shell = ::popen(echo.c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    std::string seen;
+    char buffer[256];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, shell)) > 0;) seen.append(buffer, n);
+    ASSERT_EQ(::pclose(shell), 0);
+    EXPECT_EQ(seen, path.string());
+    EXPECT_FALSE(fs::exists(dir / "ran"));
+    EXPECT_FALSE(fs::exists(dir / "ran2"));
 }
 
 TEST_F(OpenTest, EmptyFileBecomesANewStore) {
