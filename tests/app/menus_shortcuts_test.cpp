@@ -150,6 +150,55 @@ TEST_F(MenusTest, EveryWindowCarriesTheSameMenuBar)
                                   QStringLiteral("Amplifiers"), QStringLiteral("-"), QStringLiteral("Application")}));
 }
 
+TEST_F(MenusTest, EveryMenuListsItsItemsInOrderWithTheirShortcuts)
+{
+    UpdaterController withFeed(QUrl(QStringLiteral("https://127.0.0.1:9/feed.json")), QStringLiteral("1.0.0"));
+    menus_.reset();
+    AppMenus menus(*router_, {}, &withFeed, [](const QUrl&) {});
+    router_->open("About");
+    QMainWindow* window = router_->windows("About").front();
+
+    // An item as "text" or "text [shortcut]", a divider as "-", a submenu as "text >".
+    auto itemsOf = [](const QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) {
+                out << QStringLiteral("-");
+                continue;
+            }
+            QString item = a->text();
+            if (a->menu())
+                item += QStringLiteral(" >");
+            if (!a->shortcut().isEmpty())
+                item += QStringLiteral(" [") + a->shortcut().toString(QKeySequence::PortableText) + QStringLiteral("]");
+            out << item;
+        }
+        return out;
+    };
+    const std::vector<std::pair<QString, QStringList>> expected = {
+        {QStringLiteral("Quorvane"),
+         {QStringLiteral("About Quorvane"), QStringLiteral("Check for Updates…"), QStringLiteral("-"),
+          QStringLiteral("Settings... >"), QStringLiteral("-"), QStringLiteral("Quit Quorvane [Ctrl+Q]")}},
+        {QStringLiteral("File"),
+         {QStringLiteral("New LCD only window"), QStringLiteral("New Buttons only window"),
+          QStringLiteral("New LCD and Buttons window"), QStringLiteral("New Gauges window"),
+          QStringLiteral("New LED only window"), QStringLiteral("-"), QStringLiteral("Close Window [Ctrl+W]")}},
+        {QStringLiteral("View"), {QStringLiteral("Overview"), QStringLiteral("Announcements [Ctrl+Shift+A]")}},
+        {QStringLiteral("Activation"),
+         {QStringLiteral("Groups [Ctrl+Shift+G]"), QStringLiteral("Connections [Ctrl+Shift+C]")}},
+        {QStringLiteral("Help"),
+         {QStringLiteral("User Guide"), QStringLiteral("-"), QStringLiteral("News"), QStringLiteral("Support")}},
+    };
+    const QList<QAction*> top = window->menuBar()->actions();
+    ASSERT_EQ(top.size(), static_cast<qsizetype>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        QMenu* menu = top[static_cast<qsizetype>(i)]->menu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->title(), expected[i].first);
+        EXPECT_EQ(itemsOf(menu), expected[i].second) << expected[i].first.toStdString();
+    }
+}
+
 TEST_F(MenusTest, HelpItemsOpenOnlyAbsoluteWebAddresses)
 {
     trigger("userGuide");
