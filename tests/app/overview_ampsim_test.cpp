@@ -228,7 +228,9 @@ TEST_F(OverviewTest, DatabaseAlertIsShownOnceAndSettingsOpenTheirWindows)
     QMessageBox* alert = view->databaseAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Database Recreated"));
-    EXPECT_EQ(alert->text(), QString::fromLatin1(OverviewView::kAlertMessage));
+    EXPECT_EQ(alert->text(), QStringLiteral("To resolve a database issue found in earlier versions it has been necessary "
+                                            "to reset all previous settings.  Please recreate Connections, Groups and "
+                                            "configure other Settings as required."));
     EXPECT_FALSE(databaseRecreated_);
     EXPECT_EQ(router_->windows("Welcome").size(), 1u);
     EXPECT_EQ(router_->windows("Announcements").size(), 1u);
