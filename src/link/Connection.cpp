@@ -185,6 +185,7 @@ bool Connection::Start()
     UIP.setTimeOfLastResponse(QString());
     UIP.setLCDContent(QString());
     setStopTimedMessage(false);
+    offAwaited_ = false;
     ++run_;
 
     // The received-message processor: frames are handled one at a time on
@@ -293,6 +294,7 @@ bool Connection::Stop()
         }
         if (sendOff) {
             log(enumLogLevel::debug, "Stop()", "Sending 'Off' command to amplifier. Connection: " + idText());
+            offAwaited_ = true;
             QueueRequest(enumRequestPriority::Urgent, enumRequestMessageType::Off);
             // The Off reply normally closes the link; a Type 2 amplifier
             // never sends one and a silent one does not either, and a link
@@ -454,10 +456,8 @@ void Connection::processRxEnvelope(RxEnvelopePtr& envelope)
 {
     if (rxTap_)
         rxTap_(envelope);
-    // Frames still queued when the link closed belong to a finished run; they
-    // must not bring a closed link back to Connected.
-    if (state.State() == enumStateModelStates::InterfaceClosed)
-        return;
+    // Frames still queued when the link closed are logged and counted by the
+    // processors, which keep the link closed and drop their contents.
     if (interfaceProtocol_ == enumInterfaceProtocols::ExpertDefault)
         RxMsgProcessorType1(envelope);
     else
@@ -490,11 +490,13 @@ void Connection::connectionReceivedData(const QByteArray& bytes)
         s.rxData = bytes;
     });
 
-    std::lock_guard rxLock(rxMutex_);
+    // Observers hear of status changes outside the buffer lock.
+    std::unique_lock rxLock(rxMutex_);
     bool appended = false;
     if (!bytes.isEmpty())
         appended = RxByteBuffer.bytes.append(
             std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+    rxLock.unlock();
     if (!appended) {
         updateStatus([](StatusDescriptor& s) {
             s.AlertLevel = enumCMAlertLevel::Alarm;
@@ -508,6 +510,7 @@ void Connection::connectionReceivedData(const QByteArray& bytes)
             "Received " + std::to_string(bytes.size()) + " Bytes: " + hexDump(bytes));
 
     const auto stream = responseMessageStream();
+    rxLock.lock();
     if (interfaceProtocol_ == enumInterfaceProtocols::ExpertDefault) {
         while (auto frame = Type1_RxMessageExtraction{}.Extract(RxByteBuffer)) {
             auto envelope = std::make_shared<const RxMessageEnvelope>(std::move(*frame), clock->Now());

@@ -123,8 +123,7 @@ public:
     void setTickSource(std::shared_ptr<TickSource> ticks);
 
     // Sees every received frame handed to the main thread, before the reply
-    // processors and before frames of a closed link are dropped (tests,
-    // diagnostics). Main thread.
+    // processors (tests, diagnostics). Main thread.
     void setRxTap(std::function<void(const RxEnvelopePtr&)> tap) { rxTap_ = std::move(tap); }
 
     // --- fixed at creation
@@ -206,6 +205,7 @@ private:
     // Reply processing helpers (ConnectionRx.cpp).
     void finishReply();
     void markConnected();
+    bool linkClosed() const;
     void closeAfterOffReply();
 
     // Read by the delivering transport thread.
@@ -233,6 +233,11 @@ private:
     // Counts runs, so an Off-reply guard armed in one run never closes a
     // later one.
     uint64_t run_ = 0;
+
+    // Set when Stop queued the Off command, cleared by Start: a Type 2
+    // amplifier answers it with a plain acknowledgement, which then closes
+    // the link.
+    bool offAwaited_ = false;
 
     // The poll task of the current run and its tick source (ConnectionPoll.cpp).
     std::shared_ptr<TickSource> tickSource_;

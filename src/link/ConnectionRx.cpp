@@ -64,6 +64,11 @@ void Connection::markConnected()
         state.setState(enumStateModelStates::Connected);
 }
 
+bool Connection::linkClosed() const
+{
+    return state.State() == enumStateModelStates::InterfaceClosed;
+}
+
 void Connection::RxMsgProcessorType1(const RxEnvelopePtr& envelope)
 {
     const Type1_SPEERx& frame = envelope->Type1;
@@ -75,10 +80,16 @@ void Connection::RxMsgProcessorType1(const RxEnvelopePtr& envelope)
         return;
     }
 
+    // A frame still queued when the link closed is logged and counted, and
+    // its contents are dropped: a closed link keeps the flags, panel and
+    // state it was closed with.
+    const bool closed = linkClosed();
     switch (frame.Operation) {
     case Type1_enumResponseID::Status: {
         log(enumLogLevel::debug, "RxMsgProcessorType1()",
             "Received Status Message with timestamp: " + T + ". Connection: " + idText());
+        if (closed)
+            break;
         timeOfGetStatusResponse.Set(envelope->dateTime);
         Type1_SPEEStatus status;
         status.CopyFrom(frame);
@@ -93,6 +104,8 @@ void Connection::RxMsgProcessorType1(const RxEnvelopePtr& envelope)
     case Type1_enumResponseID::LCD: {
         log(enumLogLevel::debug, "RxMsgProcessorType1()",
             "Received LCD Message with timestamp: " + T + ". Connection: " + idText());
+        if (closed)
+            break;
         if (frame.Message.size() != Type1_RxMessageExtraction::kDisplayMatrixLength) {
             // A short echo of the display request carries no picture and no
             // flags; taken as one, it would blank the LCD and light Transmit
@@ -123,7 +136,7 @@ void Connection::RxMsgProcessorType1(const RxEnvelopePtr& envelope)
     case Type1_enumResponseID::Off:
         log(enumLogLevel::debug, "RxMsgProcessorType1()",
             "Received Off Message with timestamp: " + T + ". Connection: " + idText());
-        if (state.State() == enumStateModelStates::InterfaceClosed) {
+        if (closed) {
             // A late Off after the link already closed: nothing left to close.
         } else if (keepInterfaceOpen_) {
             if (interfaceType_ == enumInterfaceType::Serial)
@@ -155,7 +168,9 @@ void Connection::RxMsgProcessorType2(const RxEnvelopePtr& envelope)
     if (frame.Operation == Type2_enumResponseID::Status) {
         log(enumLogLevel::debug, "RxMsgProcessorType2()",
             "Received Status message with timestamp: " + T + ". Connection: " + idText());
-        if (frame.Message.size() != Type2_SPEEStatus::recordLength) {
+        if (linkClosed()) {
+            // Queued before the link closed: logged and counted, not applied.
+        } else if (frame.Message.size() != Type2_SPEEStatus::recordLength) {
             // Not a status record (a one-byte status reply, say): decoding
             // it would give every default and clear a real alarm.
             log(enumLogLevel::debug, "RxMsgProcessorType2()",
@@ -189,20 +204,21 @@ void Connection::RxMsgProcessorType2(const RxEnvelopePtr& envelope)
                 + ". Connection: " + idText());
     }
 
-    finishReply();
-    markConnected();
-
     // A Type 2 amplifier has no Off reply: the first acknowledgement after
-    // Stop queued the Off command is taken as its answer. Stop sets
-    // stopTimedMessage on both of its paths; only the Off path leaves the
-    // link open.
+    // Stop queued the Off command is taken as its answer, and like the Type 1
+    // Off reply it closes the link without passing through Connected. The Off
+    // of a sleep (keepInterfaceOpen) leaves the link open.
     const bool acknowledgement = frame.Operation == Type2_enumResponseID::ACK
         || frame.Operation == Type2_enumResponseID::NAK || frame.Operation == Type2_enumResponseID::UNK;
-    if (acknowledgement && stopTimedMessage_ && !keepInterfaceOpen_
-        && state.State() != enumStateModelStates::InterfaceClosed) {
+    if (acknowledgement && offAwaited_ && !keepInterfaceOpen_ && !linkClosed()) {
         closeAfterOffReply();
         log(enumLogLevel::debug, "RxMsgProcessorType2()",
             "Connection closed by Off Response. State: " + std::string(caseName(state.State()))
                 + ", Connection: " + idText());
+        finishReply();
+        return;
     }
+
+    finishReply();
+    markConnected();
 }

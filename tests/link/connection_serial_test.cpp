@@ -188,20 +188,29 @@ TEST_F(SerialConnectionTest, FramesCutFromSplitDeliveriesInOrder)
     EXPECT_EQ(frames[3]->Type1.Operation, Type1_enumResponseID::Status);
 }
 
-TEST_F(SerialConnectionTest, RepliesStillQueuedWhenTheLinkClosesAreDropped)
+TEST_F(SerialConnectionTest, RepliesStillQueuedWhenTheLinkClosesAreCountedButNotApplied)
 {
     make(ampsim::Family::Type1);
     sim->setSilent(true);
     ASSERT_TRUE(conn->Start());
+    const auto recordBefore = conn->UIP.StatusMessageObj();
     // Handed over, but not yet processed when Stop closes the link.
     conn->connectionReceivedData(ampsim::AmpSim::type1ShortReply(0x0D)
                                  + ampsim::AmpSim::type1StatusFrame(ampsim::AmpSim::type1StatusText({})));
     ASSERT_TRUE(conn->Stop());
     spin(30ms);
     EXPECT_EQ(frames.size(), 2u);
+    // Logged and counted, yet the link stays closed and the status record
+    // and alarm flag stay as the close left them.
     EXPECT_EQ(conn->state.State(), enumStateModelStates::InterfaceClosed);
-    EXPECT_EQ(conn->UIP.RxMessageCount(), 0u);
-    EXPECT_FALSE(conn->timeOfLastResponse.Get().has_value());
+    EXPECT_EQ(conn->UIP.RxMessageCount(), 2u);
+    EXPECT_TRUE(conn->timeOfLastResponse.Get().has_value());
+    EXPECT_EQ(conn->UIP.StatusMessageObj(), recordBefore);
+    EXPECT_FALSE(conn->timeOfGetStatusResponse.Get().has_value());
+    EXPECT_EQ(conn->flags->flags(), 0);
+    const auto rx = connectionLines("RxMsgProcessorType1()");
+    ASSERT_EQ(rx.size(), 2u);
+    EXPECT_NE(rx[1].find("Received Status Message with timestamp: "), std::string::npos);
 
     // While open, the same frames are processed.
     ASSERT_TRUE(conn->Start());

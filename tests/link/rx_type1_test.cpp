@@ -182,12 +182,26 @@ TEST_F(RxType1, ShortDisplayEchoLeavesPanelAlone)
 TEST_F(RxType1, ReplyWhileClosedIsCountedButDoesNotConnect)
 {
     connection->state.setState(enumStateModelStates::InterfaceClosed);
+    const auto record = connection->UIP.StatusMessageObj();
+    connection->UIP.setLCDContent("last screen");
     process(ampsim::AmpSim::type1StatusFrame(ampsim::AmpSim::type1StatusText({})));
     EXPECT_EQ(connection->UIP.RxMessageCount(), 1u);
+    EXPECT_EQ(connection->timeOfLastResponse.Get(), kT0 + 25ms);
     EXPECT_EQ(connection->state.State(), enumStateModelStates::InterfaceClosed);
+    // Its contents are dropped.
+    EXPECT_EQ(connection->UIP.StatusMessageObj(), record);
+    EXPECT_EQ(connection->flags->flags(), 0);
+    EXPECT_FALSE(connection->timeOfGetStatusResponse.Get());
+    process(ampsim::AmpSim::fixture("type1/display_frame.bin"));
+    EXPECT_EQ(connection->UIP.LCDContent(), "last screen");
+    EXPECT_EQ(connection->flags->flags(), 0);
+    EXPECT_EQ(connection->UIP.OperateColour(), Colour::clear());
+    EXPECT_EQ(connection->UIP.RxMessageCount(), 2u);
+    EXPECT_EQ(connection->state.State(), enumStateModelStates::InterfaceClosed);
+    EXPECT_EQ(rxLines()[1], "Received LCD Message with timestamp: " + T + ". Connection: " + id);
     // A late Off does not run the close again.
     process(ampsim::AmpSim::type1ShortReply(0x0A));
-    EXPECT_EQ(connection->UIP.RxMessageCount(), 2u);
+    EXPECT_EQ(connection->UIP.RxMessageCount(), 3u);
     EXPECT_FALSE(log.contains("Connection closed by Off Response"));
     EXPECT_FALSE(connection->stopTimedMessage());
 }

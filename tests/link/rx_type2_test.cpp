@@ -195,11 +195,66 @@ TEST_F(RxType2, AcknowledgementAfterStopWithOffClosesTheLink)
 
     ASSERT_TRUE(connection->Stop()); // queues Off, leaves the link open
     EXPECT_EQ(connection->state.State(), enumStateModelStates::Connected);
+    // A status reply to an earlier poll is no answer to the Off.
+    process(ampsim::AmpSim::fixture("type2/standby.bin"));
+    EXPECT_EQ(connection->state.State(), enumStateModelStates::Connected);
+    std::vector<enumStateModelStates> states;
+    QObject::connect(&connection->state, &StateModel::StateChanged,
+                     [&](enumStateModelStates s) { states.push_back(s); });
     process(ampsim::AmpSim::type2Frame(QByteArray(1, '\x15'))); // NAK
     EXPECT_EQ(connection->state.State(), enumStateModelStates::InterfaceClosed);
+    EXPECT_EQ(states, (std::vector<enumStateModelStates>{enumStateModelStates::Disconnected,
+                                                         enumStateModelStates::InterfaceClosed}));
+    EXPECT_EQ(connection->UIP.RxMessageCount(), 3u);
     EXPECT_FALSE(connection->serial.State());
     EXPECT_TRUE(connection->responseMessageStream()->isFinished());
     EXPECT_EQ(rxLines().back(), "Connection closed by Off Response. State: InterfaceClosed, Connection: " + id);
+}
+
+TEST_F(RxType2, AcknowledgementClosesOnlyAfterStopQueuedOff)
+{
+    linktest::PtyPair pty;
+    row->setInterface(pty.slavePath().toStdString());
+    row->setSendOffCmd(true);
+    ASSERT_TRUE(connection->Start());
+    QCoreApplication::sendPostedEvents();
+
+    // The poll task's stop flag alone is no Off command.
+    connection->setStopTimedMessage(true);
+    process(ampsim::AmpSim::type2Frame(QByteArray(1, '\x06')));
+    EXPECT_EQ(connection->state.State(), enumStateModelStates::Connected);
+
+    // The Off of a sleep keeps the link open, also after Stop queued Off.
+    connection->setKeepInterfaceOpen(true);
+    ASSERT_TRUE(connection->Stop());
+    process(ampsim::AmpSim::type2Frame(QByteArray(1, '\x06')));
+    EXPECT_EQ(connection->state.State(), enumStateModelStates::Connected);
+    EXPECT_TRUE(connection->serial.State());
+
+    // A new run forgets the Off of the last one.
+    connection->setKeepInterfaceOpen(false);
+    ASSERT_TRUE(connection->Stop());
+    process(ampsim::AmpSim::type2Frame(QByteArray(1, '\x06')));
+    ASSERT_EQ(connection->state.State(), enumStateModelStates::InterfaceClosed);
+    ASSERT_TRUE(connection->Start());
+    QCoreApplication::sendPostedEvents();
+    process(ampsim::AmpSim::type2Frame(QByteArray(1, '\x06')));
+    EXPECT_EQ(connection->state.State(), enumStateModelStates::Connected);
+    connection->Stop();
+}
+
+TEST_F(RxType2, StatusWhileClosedIsCountedButNotApplied)
+{
+    connection->state.setState(enumStateModelStates::InterfaceClosed);
+    const auto record = connection->UIP.StatusMessageObj()->record();
+    process(withAlarm(ampsim::AmpSim::fixture("type2/operate1.bin")));
+    EXPECT_EQ(connection->UIP.RxMessageCount(), 1u);
+    EXPECT_EQ(connection->state.State(), enumStateModelStates::InterfaceClosed);
+    EXPECT_EQ(connection->flags->flags(), 0);
+    EXPECT_EQ(connection->UIP.AlarmColour(), Colour::clear());
+    EXPECT_TRUE(connection->UIP.LCDContent().isEmpty());
+    EXPECT_EQ(connection->UIP.StatusMessageObj()->record(), record);
+    EXPECT_EQ(rxLines(), std::vector<std::string>{"Received Status message with timestamp: " + T + ". Connection: " + id});
 }
 
 } // namespace
