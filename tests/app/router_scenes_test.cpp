@@ -23,7 +23,46 @@ TEST_F(RouterTest, DeclaresSeventeenScenesWithTheirTitlesKindsAndSizes)
 {
     const auto& scenes = allScenes();
     ASSERT_EQ(scenes.size(), 17u);
-    EXPECT_EQ(scenes.front().id, "Main");
+    // Identifier, title, value kind ("" for a single window) and whether the
+    // window reads the registry, in declaration order.
+    struct Expected {
+        const char* id;
+        const char* title;
+        const char* value;
+        bool registry;
+    };
+    const Expected expected[] = {
+        {"Main", "Quorvane", "", true},
+        {"AppSettings", "Settings", "", true},
+        {"About", "About", "", false},
+        {"Connections", "Connections", "", true},
+        {"Groups", "Groups", "", true},
+        {"Amplifiers", "Amplifier manager", "", true},
+        {"ConnectionManager", "Connection manager", "", true},
+        {"GroupManager", "Group manager", "", true},
+        {"Announcements", "Announcements", "", true},
+        {"DebugInfo", "Debug info", "", true},
+        {"Welcome", "Welcome", "", false},
+        {"RFCombiner", "RF Combiner", "UUID", true},
+        {"LCDButtons", "LCD and Buttons", "App2View", true},
+        {"LCDPanel", "LCD panel", "App2View", true},
+        {"LEDPanel", "LED panel", "App2View", true},
+        {"Buttons", "Button panel", "App2View", true},
+        {"Gauges", "Gauges", "App2View", true},
+    };
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        const Scene& scene = scenes[i];
+        const Expected& e = expected[i];
+        EXPECT_EQ(scene.id, e.id) << i;
+        EXPECT_EQ(scene.title, e.title) << e.id;
+        const char* value = scene.valueType == SceneValueType::Uuid       ? "UUID"
+                            : scene.valueType == SceneValueType::App2View ? "App2View"
+                                                                          : "";
+        EXPECT_STREQ(value, e.value) << e.id;
+        EXPECT_EQ(scene.usesRegistry, e.registry) << e.id;
+        const bool sized = std::string_view(e.id) == "LCDButtons" || std::string_view(e.id) == "LCDPanel";
+        EXPECT_EQ(scene.defaultSize.has_value(), sized) << e.id;
+    }
 
     // Every scene opens by identifier with its title; what is not built yet
     // says so, and nothing else is made up.
@@ -33,7 +72,7 @@ TEST_F(RouterTest, DeclaresSeventeenScenesWithTheirTitlesKindsAndSizes)
         const auto windows = router_->windows(scene.id);
         ASSERT_EQ(windows.size(), 1u) << scene.id;
         EXPECT_EQ(windows.front()->windowTitle().toStdString(), scene.title);
-        if (textOf(windows.front(), "placeholderText") == QLatin1String(PlaceholderWindow::kText))
+        if (textOf(windows.front(), "placeholderText") == QLatin1String("Not available yet"))
             placeholders.insert(std::string(scene.id));
         EXPECT_EQ(scene.kind == SceneKind::Group, scene.valueType != SceneValueType::None) << scene.id;
     }
