@@ -184,6 +184,7 @@ bool Connection::Start()
     timeOfGetLCDResponse.Clear();
     UIP.setTimeOfLastResponse(QString());
     UIP.setLCDContent(QString());
+    endPollScheduler();
     setStopTimedMessage(false);
     offAwaited_ = false;
     ++run_;

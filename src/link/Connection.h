@@ -118,6 +118,7 @@ public:
     // Launches the poll scheduler of this run once the link is open; it ends
     // by itself at the first tick that sees stopTimedMessage (ConnectionPoll.cpp).
     void launchPollScheduler();
+    void endPollScheduler();
     // Where the poll scheduler takes its ticks: the shared 100 ms Ticker
     // unless a test sets another source before Start (ConnectionPoll.cpp).
     void setTickSource(std::shared_ptr<TickSource> ticks);

@@ -12,13 +12,19 @@ void Connection::setTickSource(std::shared_ptr<TickSource> ticks)
     tickSource_ = std::move(ticks);
 }
 
-void Connection::launchPollScheduler()
+void Connection::endPollScheduler()
 {
-    // One poll task per running connection: a task of an earlier run that
-    // has not yet seen its stop flag (Stop and Start in the same turn) ends
-    // here instead of polling beside the new one.
+    // A task of an earlier run that has not yet seen its stop flag (Stop and
+    // Start in the same turn) ends here: once Start clears the flag it would
+    // poll on, beside a new task or on a link that failed to open.
     if (pollScheduler_)
         pollScheduler_->end();
+    pollScheduler_.reset();
+}
+
+void Connection::launchPollScheduler()
+{
+    endPollScheduler();
 
     PollContext context;
     context.id = idText();

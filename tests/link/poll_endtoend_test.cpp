@@ -206,6 +206,24 @@ TEST_F(PollEndToEnd, StopEndsPollingAndStopThenStartRunsOneTask)
     EXPECT_EQ(sim->requestCount(), 1u);
 }
 
+TEST_F(PollEndToEnd, StopThenAFailedStartLeavesNoTaskPolling)
+{
+    open(enumInterfaceProtocols::ExpertDefault);
+    tickTo(5);
+    ASSERT_TRUE(connection->Stop());
+    // Restarted in the same turn on a device that is gone: the old task must
+    // not take the cleared stop flag as leave to go on polling.
+    row->setInterface("/nonexistent/tty-quorvane-test");
+    ASSERT_FALSE(connection->Start());
+    QCoreApplication::sendPostedEvents();
+    const auto iterationsBefore = log.count("Itteration: ");
+    ticks->Tick(10);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(ticks->subscriberCount(), 0u);
+    EXPECT_EQ(log.count("Itteration: "), iterationsBefore);
+    EXPECT_EQ(log.count("Stopped send of timed messages. Connection: "), 1u);
+}
+
 TEST_F(PollEndToEnd, Type2SendsStatusEveryFifthTick)
 {
     open(enumInterfaceProtocols::Expert1kfaRev20);
