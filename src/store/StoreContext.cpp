@@ -198,21 +198,24 @@ void ContextCore::remove(const RecordPtr& r) {
     }
     // Cut every link of the doomed records; the records on the other side
     // that survive are changed (their keys or collections).
-    for (const auto& x : doomed) {
-        const auto& fields = x->entity().fields;
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (!fields[i].isRelationship()) continue;
-            const int idx = static_cast<int>(i);
-            for (const auto& t : x->slotRecords(idx)) {
-                if (fields[i].type == FieldType::ToOne)
-                    x->linkRaw(idx, nullptr);
-                else
-                    t->linkRaw(inverseIndex(x->kind_, idx), nullptr);
-                t->touched();
-            }
+    for (const auto& x : doomed)
+        cutLinks(*x, [](Record& survivor) { survivor.touched(); });
+    scheduleSave();
+}
+
+void ContextCore::cutLinks(Record& r, const std::function<void(Record&)>& survivor) {
+    const auto& fields = r.entity().fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!fields[i].isRelationship()) continue;
+        const int idx = static_cast<int>(i);
+        for (const auto& t : r.slotRecords(idx)) {
+            if (fields[i].type == FieldType::ToOne)
+                r.linkRaw(idx, nullptr);
+            else
+                t->linkRaw(inverseIndex(r.kind_, idx), nullptr);
+            survivor(*t);
         }
     }
-    scheduleSave();
 }
 
 Status ContextCore::save() {
@@ -415,17 +418,8 @@ void ContextCore::applyExternal(const ChangeSet& changes) {
                 m.erase(it);
                 updated_.erase(r.get());
                 std::erase(deleted_, r);
-                const auto& fields = r->entity().fields;
-                for (std::size_t i = 0; i < fields.size(); ++i) {
-                    if (!fields[i].isRelationship()) continue;
-                    const int idx = static_cast<int>(i);
-                    for (const auto& t : r->slotRecords(idx)) {
-                        if (fields[i].type == FieldType::ToOne)
-                            r->linkRaw(idx, nullptr);
-                        else
-                            t->linkRaw(inverseIndex(r->kind_, idx), nullptr);
-                    }
-                }
+                // Already in the database: the survivors have nothing to save.
+                cutLinks(*r, [](Record&) {});
                 r->pendingDelete_ = false;
                 r->deleted_ = true;
                 r->context_ = nullptr;

@@ -77,6 +77,9 @@ private:
     void readRow(Record& r, SQLite::Statement& q, std::vector<std::pair<int, std::int64_t>>& links);
     void reload(const RecordPtr& r);
     void detach(Record* r);
+    // Cuts every relationship of `r`; the records on the other side are
+    // handed to `survivor` (once a link).
+    static void cutLinks(Record& r, const std::function<void(Record&)>& survivor);
 
     std::array<std::unordered_map<std::int64_t, RecordPtr>, kEntityCount> rows_;
     std::vector<RecordPtr> inserted_;          // new records, in insertion order
