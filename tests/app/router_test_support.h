@@ -6,6 +6,7 @@
 
 #include "app/UpdaterController.h"
 #include "app/WindowRouter.h"
+#include "common/QtTestSupport.h"
 #include "control/ConnectionManager.h"
 #include "control/DMRoot.h"
 #include "control/GroupManager.h"
@@ -14,37 +15,19 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QMainWindow>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace windowtest {
 
-inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout.count())
-            return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using testsupport::waitUntil;
 
 // Lets closed windows be deleted.
 inline void settle()
@@ -74,8 +57,7 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         const std::string base = dir_.path().toStdString();
-        ::setenv("XDG_STATE_HOME", base.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", base.c_str(), 1);
+        testsupport::pointXdgAt(base, base);
         logger_ = std::make_unique<FileLogger>(std::filesystem::path(base), SystemClock::instance());
         logger_->Configure("test.log", true, enumLogLevel::debug, 100, 2);
         auto opened = qvstore::Store::open(std::filesystem::path(base) / "Quorvane" / "default.store");
@@ -107,22 +89,8 @@ protected:
 
     qvstore::StoreContext& context() { return store_->mainContext(); }
 
-    std::vector<std::string> logLines()
-    {
-        logger_->Flush();
-        std::ifstream in(logger_->logURL());
-        std::vector<std::string> out;
-        std::string line;
-        while (std::getline(in, line))
-            out.push_back(line);
-        return out;
-    }
-    std::size_t logCount(const std::string& text)
-    {
-        const auto lines = logLines();
-        return static_cast<std::size_t>(std::count_if(
-            lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-    }
+    std::vector<std::string> logLines() { return testsupport::logFileLines(*logger_); }
+    std::size_t logCount(const std::string& text) { return testsupport::countContaining(logLines(), text); }
 
     QTemporaryDir dir_;
     std::unique_ptr<FileLogger> logger_;

@@ -5,14 +5,13 @@
 // and plain SQL reads of the store file.
 
 #include "app/SystemLog.h"
+#include "common/TestSupport.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,24 +23,20 @@ class TempHome : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string templ = (fs::temp_directory_path() / "qvstart-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        root = templ;
-        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        ::setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+        home_.emplace("qvstart");
+        ASSERT_TRUE(home_->ok());
+        root = home_->root();
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root, ec);
-    }
+    void TearDown() override { home_.reset(); }
 
     fs::path dataFolder() const { return root / "data" / "Quorvane"; }
     fs::path storeFile() const { return dataFolder() / "default.store"; }
     fs::path logsFolder() const { return root / "state" / "Quorvane" / "logs"; }
 
     fs::path root;
+
+private:
+    std::optional<testsupport::TempHome> home_;
 };
 
 class RecordingSystemLog final : public SystemLogSink {
@@ -56,19 +51,8 @@ public:
     std::vector<SystemLogEntry> entries;
 };
 
-inline std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void writeFile(const fs::path& p, const std::string& bytes)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // Rows of a query as "a|b|c" texts (NULL as "NULL").
 inline std::vector<std::string> sqlRows(const fs::path& db, const std::string& sql)

@@ -33,6 +33,17 @@ protected:
         EXPECT_FALSE(path.empty());
         return path;
     }
+
+    // Every line is in the log, each after the one before it.
+    void expectInOrder(const std::vector<std::string>& expected)
+    {
+        long at = -1;
+        for (const auto& line : expected) {
+            const long next = log().indexOf(line, at + 1);
+            EXPECT_GT(next, at) << "missing or out of order: " << line;
+            at = std::max(at, next);
+        }
+    }
 };
 
 } // namespace
@@ -67,12 +78,7 @@ TEST_F(Manager, FirstStartConnectsAndOpensTheDefaultWindowsSecondStartIsRefused)
         "ConnectionManager DefaultWindows(): Opening window LCDButtons for connection " + ID,
         "ConnectionManager DefaultWindows(): Opening window Buttons for connection " + ID,
     };
-    long at = -1;
-    for (const auto& line : expected) {
-        const long next = log().indexOf(line, at + 1);
-        EXPECT_GT(next, at) << "missing or out of order: " << line;
-        at = std::max(at, next);
-    }
+    expectInOrder(expected);
 
     ASSERT_FALSE(manager_->Start(row, windows_));
     EXPECT_TRUE(log().contains("ERROR Main ConnectionManager Start(): Connection is already running. " + ID
@@ -293,12 +299,7 @@ TEST_F(Manager, SleepOnASerialRowWakingByModemLinesDropsThemAndSendsNoOff)
         "Connection PowerCtrl(): Dropping RTS. Connection: " + ID,
         "Connection PowerCtrl(): Dropping DTR. Connection: " + ID,
     };
-    long at = -1;
-    for (const auto& line : expected) {
-        const long next = log().indexOf(line, at + 1);
-        EXPECT_GT(next, at) << "missing or out of order: " << line;
-        at = std::max(at, next);
-    }
+    expectInOrder(expected);
     spin(300ms);
     EXPECT_FALSE(contains(amp.requestCodes(), kType1OffCode));
     EXPECT_NE(stateOf(row), enumStateModelStates::InterfaceClosed);

@@ -4,107 +4,25 @@
 // a temporary folder, recording window actions and a recording keep-awake
 // activity, and a wait that keeps the main event loop turning.
 
+#include "common/QtTestSupport.h"
 #include "control/SystemActivity.h"
 #include "control/WindowActions.h"
 #include "store/Store.h"
-#include "support/FileLogger.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace controltest {
 
-inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout.count())
-            return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-inline void spin(std::chrono::milliseconds time)
-{
-    waitUntil([] { return false; }, time);
-}
-
-// A DEBUG logger in a temporary state folder; lines are read back without
-// their time stamps ("DEBUG Main ConnectionManager Start(): ...").
-class TestLog {
-public:
-    explicit TestLog(const std::filesystem::path& base) : logger_(base, SystemClock::instance())
-    {
-        logger_.Configure("test.log", true, enumLogLevel::debug, 100, 2);
-    }
-
-    FileLogger& logger() { return logger_; }
-
-    std::vector<std::string> lines()
-    {
-        logger_.Flush();
-        std::ifstream in(logger_.logURL());
-        std::vector<std::string> out;
-        std::string line;
-        while (std::getline(in, line)) {
-            const auto first = line.find(' ');
-            const auto second = first == std::string::npos ? first : line.find(' ', first + 1);
-            out.push_back(second == std::string::npos ? line : line.substr(second + 1));
-        }
-        return out;
-    }
-
-    // "Class Function: message" of every line (thread and level dropped).
-    std::vector<std::string> entries()
-    {
-        std::vector<std::string> out;
-        for (const auto& line : lines()) {
-            // "<LEVEL> <Main|Background> <rest>"
-            const auto a = line.find(' ');
-            const auto b = a == std::string::npos ? a : line.find(' ', a + 1);
-            out.push_back(b == std::string::npos ? line : line.substr(b + 1));
-        }
-        return out;
-    }
-
-    std::size_t count(const std::string& text)
-    {
-        const auto all = lines();
-        return static_cast<std::size_t>(
-            std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-    }
-
-    bool contains(const std::string& text) { return count(text) > 0; }
-
-    // Index of the first line containing text at or after `from`; -1 if none.
-    long indexOf(const std::string& text, long from = 0)
-    {
-        const auto all = lines();
-        for (std::size_t i = static_cast<std::size_t>(std::max(from, 0L)); i < all.size(); ++i)
-            if (all[i].find(text) != std::string::npos)
-                return static_cast<long>(i);
-        return -1;
-    }
-
-private:
-    FileLogger logger_;
-};
+using testsupport::spin;
+using testsupport::waitUntil;
+// A DEBUG logger in a given folder, read back without time stamps.
+using testsupport::TestLog;
 
 struct WindowCall {
     std::string action; // "open" or "dismiss"
@@ -176,8 +94,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
-        qputenv("XDG_STATE_HOME", dir_.filePath("state").toUtf8());
+        testsupport::pointXdgAt(dir_.filePath("data").toStdString(), dir_.filePath("state").toStdString());
         log_ = std::make_unique<TestLog>(dir_.filePath("state").toStdString());
         auto opened = qvstore::Store::open(storePath());
         ASSERT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error().message);

@@ -3,22 +3,12 @@
 // A registry, a connection manager with a recording activity, recording
 // window actions and helpers that make stored connection rows.
 
+#include "common/ConnectionRows.h"
 #include "control/ConnectionManager.h"
 #include "control/DMRoot.h"
 #include "control_test_util.h"
 
-#include <QTcpServer>
-
 namespace controltest {
-
-inline uint16_t freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const uint16_t port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 class ManagerFixture : public ControlFixture {
 protected:
@@ -64,11 +54,8 @@ protected:
         row->setName("Net amp");
         row->setEnabled(true);
         row->setCommsInterface(2);
-        row->setNetEndpoint("127.0.0.1");
-        row->setNetPort(adapterPort);
+        testsupport::pointAtLoopback(*row, adapterPort, gatewayPort);
         row->setModBusEnabled(true);
-        row->setModBusTcpEndpoint("127.0.0.1");
-        row->setModBusTcpPort(gatewayPort);
         context().insert(row);
         EXPECT_TRUE(context().save().ok());
         return row;

@@ -4,23 +4,17 @@
 // a recording delegate, recording modem lines, pseudo-terminal pairs and a
 // wait that keeps the main event loop turning.
 
+#include "common/QtTestSupport.h"
 #include "link/CommunicationsDelegate.h"
 #include "link/ModemLines.h"
-#include "support/FileLogger.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <functional>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -28,84 +22,10 @@
 
 namespace linktest {
 
-// Turns the main event loop until `done` holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout.count())
-            return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-// Lets queued jobs run for a while.
-inline void spin(std::chrono::milliseconds time)
-{
-    waitUntil([] { return false; }, time);
-}
-
-// A logger of its own, at DEBUG, in a temporary state folder.
-class TestLog {
-public:
-    TestLog() : logger_(std::filesystem::path(dir_.path().toStdString()), SystemClock::instance())
-    {
-        ::setenv("XDG_STATE_HOME", dir_.path().toLocal8Bit().constData(), 1);
-        ::setenv("XDG_DATA_HOME", dir_.path().toLocal8Bit().constData(), 1);
-        logger_.Configure("test.log", true, enumLogLevel::debug, 100, 2);
-    }
-
-    FileLogger& logger() { return logger_; }
-
-    // Every line so far, without the time stamp ("DEBUG Main Serial Open(): ...").
-    std::vector<std::string> lines()
-    {
-        logger_.Flush();
-        std::ifstream in(logger_.logURL());
-        std::vector<std::string> out;
-        std::string line;
-        while (std::getline(in, line)) {
-            // Drop "dd-MMM-yyyy HH:mm:ss.SSS ".
-            const auto first = line.find(' ');
-            const auto second = first == std::string::npos ? first : line.find(' ', first + 1);
-            out.push_back(second == std::string::npos ? line : line.substr(second + 1));
-        }
-        return out;
-    }
-
-    // The messages of one class and function, in order ("Open()").
-    std::vector<std::string> messages(const std::string& className, const std::string& function)
-    {
-        std::vector<std::string> out;
-        const std::string key = " " + className + " " + function + ": ";
-        for (const auto& line : lines()) {
-            const auto at = line.find(key);
-            if (at != std::string::npos)
-                out.push_back(line.substr(at + key.size()));
-        }
-        return out;
-    }
-
-    bool contains(const std::string& text)
-    {
-        const auto all = lines();
-        return std::any_of(all.begin(), all.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
-
-    std::size_t count(const std::string& text)
-    {
-        const auto all = lines();
-        return static_cast<std::size_t>(
-            std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-    }
-
-private:
-    QTemporaryDir dir_;
-    FileLogger logger_;
-};
+using testsupport::spin;
+using testsupport::waitUntil;
+// A DEBUG logger in a temporary folder of its own.
+using TestLog = testsupport::TempFolderLog;
 
 struct StateEvent {
     enumCMAlertLevel level;

@@ -2,40 +2,24 @@
 // request, and the log lines of the outcome, against a libmodbus gateway.
 
 #include "link/Connection.h"
-#include "support/FileLogger.h"
+#include "network_test_util.h"
 #include "support/modbus_peer.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <thread>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
+using nettest::pointAtLoopback;
+using nettest::waitFor;
 
 std::string hex(const std::vector<std::uint8_t>& bytes)
 {
@@ -48,23 +32,17 @@ std::string hex(const std::vector<std::uint8_t>& bytes)
     return out;
 }
 
-class ModbusPowerCtrl : public ::testing::Test {
+class ModbusPowerCtrl : public nettest::LoggedTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
-        qputenv("XDG_STATE_HOME", dir_.filePath("state").toUtf8());
-        logger_ = std::make_unique<FileLogger>(dir_.filePath("logs").toStdString(), SystemClock::instance());
-        ASSERT_TRUE(logger_->Configure("test.log", true, enumLogLevel::debug, 1, 5));
+        LoggedTest::SetUp();
+        if (HasFatalFailure())
+            return;
         connection_ = std::make_unique<Connection>(qvstore::Uuid::random(), enumInterfaceProtocols::ExpertDefault,
                                                    enumInterfaceType::Network, *logger_);
         row_ = DBSchemaV1::DBModelConnection::make();
-        // Loopback only: the adapter and gateway defaults are never reached.
-        row_->setNetEndpoint("127.0.0.1");
-        row_->setNetPort(1);
-        row_->setModBusTcpEndpoint("127.0.0.1");
-        row_->setModBusTcpPort(peer_.port());
+        pointAtLoopback(*row_, 1, peer_.port());
         connection_->setDbConnection(row_);
         id_ = connection_->ConnectionID.toString();
     }
@@ -72,16 +50,7 @@ protected:
     void TearDown() override
     {
         connection_.reset();
-        logger_.reset();
-    }
-
-    std::string log()
-    {
-        logger_->Flush();
-        std::ifstream in(logger_->logURL());
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        LoggedTest::TearDown();
     }
 
     bool logHas(const std::string& text) { return log().find(text) != std::string::npos; }
@@ -101,9 +70,7 @@ protected:
         return waitFor([&] { return logHas(text); }, timeout);
     }
 
-    QTemporaryDir dir_;
     ModbusPeer peer_;
-    std::unique_ptr<FileLogger> logger_;
     std::unique_ptr<Connection> connection_;
     std::shared_ptr<DBSchemaV1::DBModelConnection> row_;
     std::string id_;
@@ -206,10 +173,7 @@ TEST_F(ModbusPowerCtrl, ExceptionReplyAndRefusalAreLoggedAsFailures)
                            + id_ + ", Error: Modbus exception 2\n"));
     EXPECT_FALSE(logHas("succeeded"));
 
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    row_->setModBusTcpPort(probe.serverPort());
-    probe.close();
+    row_->setModBusTcpPort(nettest::freePort());
     QElapsedTimer clock;
     clock.start();
     connection_->PowerCtrl(false, false);

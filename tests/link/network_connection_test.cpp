@@ -4,69 +4,36 @@
 
 #include "support/ampsim/AmpSim.h"
 #include "link/Connection.h"
-#include "support/FileLogger.h"
+#include "network_test_util.h"
 #include "support/modbus_peer.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTemporaryDir>
-
 #include <chrono>
-#include <fstream>
-#include <functional>
-#include <sstream>
-#include <thread>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
+using nettest::freePort;
+using nettest::pointAtLoopback;
+using nettest::waitFor;
 
-uint16_t freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const uint16_t port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
-class NetworkConnection : public ::testing::Test {
+class NetworkConnection : public nettest::LoggedTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
-        qputenv("XDG_STATE_HOME", dir_.filePath("state").toUtf8());
-        logger_ = std::make_unique<FileLogger>(dir_.filePath("logs").toStdString(), SystemClock::instance());
-        ASSERT_TRUE(logger_->Configure("test.log", true, enumLogLevel::debug, 1, 5));
+        LoggedTest::SetUp();
+        if (HasFatalFailure())
+            return;
         connection_ = std::make_unique<Connection>(qvstore::Uuid::random(), enumInterfaceProtocols::ExpertDefault,
                                                    enumInterfaceType::Network, *logger_);
         row_ = DBSchemaV1::DBModelConnection::make();
-        // Loopback only: the adapter and gateway defaults are never reached.
         row_->setCommsInterface(2);
-        row_->setNetEndpoint("127.0.0.1");
-        row_->setNetPort(freePort());
+        pointAtLoopback(*row_, freePort(), gateway_.port());
         row_->setModBusEnabled(true);
         row_->setModBusForOn(true);
         row_->setModBusForOff(true);
-        row_->setModBusTcpEndpoint("127.0.0.1");
-        row_->setModBusTcpPort(gateway_.port());
         connection_->setDbConnection(row_);
         id_ = connection_->ConnectionID.toString();
     }
@@ -74,16 +41,7 @@ protected:
     void TearDown() override
     {
         connection_.reset();
-        logger_.reset();
-    }
-
-    std::string log()
-    {
-        logger_->Flush();
-        std::ifstream in(logger_->logURL());
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        LoggedTest::TearDown();
     }
 
     // The Modbus completions log from the client's thread; a test waits for
@@ -102,9 +60,7 @@ protected:
 
     enumStateModelStates linkState() const { return connection_->state.State(); }
 
-    QTemporaryDir dir_;
     ModbusPeer gateway_;
-    std::unique_ptr<FileLogger> logger_;
     std::unique_ptr<Connection> connection_;
     std::shared_ptr<DBSchemaV1::DBModelConnection> row_;
     std::string id_;

@@ -1,23 +1,17 @@
 // The TCP transport against local TCP servers on loopback.
 
 #include "link/Network.h"
-#include "support/FileLogger.h"
+#include "network_test_util.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <chrono>
-#include <fstream>
-#include <functional>
 #include <mutex>
-#include <sstream>
-#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -94,44 +88,21 @@ private:
     std::vector<Event> events_;
 };
 
-// Runs the main event loop (the test servers live there) until `done`.
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
+using nettest::freePort;
+using nettest::waitFor;
 
 void settle(std::chrono::milliseconds duration)
 {
-    waitFor([] { return false; }, duration);
+    testsupport::spin(duration);
 }
 
-// A port on loopback that nobody listens on (for now).
-uint16_t freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const uint16_t port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
-class NetworkLink : public ::testing::Test {
+class NetworkLink : public nettest::LoggedTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
-        qputenv("XDG_STATE_HOME", dir_.filePath("state").toUtf8());
-        logger_ = std::make_unique<FileLogger>(dir_.filePath("logs").toStdString(), SystemClock::instance());
-        ASSERT_TRUE(logger_->Configure("test.log", true, enumLogLevel::debug, 1, 5));
+        LoggedTest::SetUp();
+        if (HasFatalFailure())
+            return;
         network_ = std::make_unique<Network>(*logger_);
         network_->setDelegate(&delegate_);
         ASSERT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
@@ -140,16 +111,7 @@ protected:
     void TearDown() override
     {
         network_.reset();
-        logger_.reset();
-    }
-
-    std::string log()
-    {
-        logger_->Flush();
-        std::ifstream in(logger_->logURL());
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        LoggedTest::TearDown();
     }
 
     // Opens towards the test server and waits for both ends to be up.
@@ -160,8 +122,6 @@ protected:
         return server_.nextPendingConnection();
     }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<FileLogger> logger_;
     RecordingDelegate delegate_;
     std::unique_ptr<Network> network_;
     QTcpServer server_;

@@ -3,14 +3,14 @@
 // Shared helpers of the store tests: a temporary data folder (XDG variables
 // pointed at it), fixtures, and a full text dump of a store file.
 
+#include "common/TestSupport.h"
 #include "store/Store.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -21,16 +21,11 @@ namespace fs = std::filesystem;
 class TempStoreDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "qvstore-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        dir = templ;
-        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-        ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+        home_.emplace("qvstore");
+        ASSERT_TRUE(home_->ok());
+        dir = home_->root();
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void TearDown() override { home_.reset(); }
     fs::path storePath() const { return dir / "data" / "Quorvane" / "default.store"; }
 
     std::shared_ptr<qvstore::Store> openStore(const fs::path& p) {
@@ -40,21 +35,15 @@ protected:
     }
 
     fs::path dir;
+
+private:
+    std::optional<testsupport::TempHome> home_;
 };
 
-inline fs::path sourceDir() {
-    const char* src = std::getenv("QUORVANE_SOURCE_DIR");
-    return fs::path(src ? src : ".");
-}
+using testsupport::readFile;
+using testsupport::sourceDir;
 
 inline fs::path fixture(const std::string& name) { return sourceDir() / "tests" / "fixtures" / "store" / name; }
-
-inline std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Runs a .sql file against a new database file.
 inline void buildFromSql(const fs::path& db, const fs::path& sql) {
