@@ -5,6 +5,7 @@
 
 #include "codec/Type2_LCDProcessor.h"
 #include "codec/Type2_SPEEStatus.h"
+#include "codec/type2_status_records.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,17 +16,9 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using type2test::Bytes;
+using type2test::record;
 using Proto = enumInterfaceProtocols;
-
-Bytes record(std::initializer_list<std::pair<int, std::uint8_t>> set)
-{
-    Bytes r(30, 0);
-    r[0] = 0xA0;
-    for (const auto& [index, value] : set)
-        r[static_cast<std::size_t>(index)] = value;
-    return r;
-}
 
 struct Sample {
     Bytes payload;
@@ -66,24 +59,12 @@ Sample sample(int which)
     }
 }
 
-Type2_SPEERx frameOf(const Bytes& payload)
-{
-    Type2_SPEERx frame;
-    frame.Preamble = {0xAA, 0xAA, 0xAA};
-    frame.PayloadLength = static_cast<std::uint8_t>(payload.size());
-    frame.Message = payload;
-    frame.MessagePresent = true;
-    frame.Operation = Type2_enumResponseID::Status;
-    frame.RequestResponse = enumRequestResponse::Response;
-    return frame;
-}
-
 void discard(std::string_view, std::string_view, std::string_view, std::string_view) {}
 
 void BM_Decode(benchmark::State& state)
 {
     const Sample s = sample(static_cast<int>(state.range(0)));
-    const Type2_SPEERx frame = frameOf(s.payload);
+    const Type2_SPEERx frame = type2test::statusFrame(s.payload);
     for (auto _ : state) {
         Type2_SPEEStatus status(frame, s.protocol);
         status.Decode();
@@ -94,7 +75,7 @@ void BM_Decode(benchmark::State& state)
 void BM_Render(benchmark::State& state)
 {
     const Sample s = sample(static_cast<int>(state.range(0)));
-    Type2_SPEEStatus status(frameOf(s.payload), s.protocol);
+    Type2_SPEEStatus status(type2test::statusFrame(s.payload), s.protocol);
     status.Decode();
     for (auto _ : state) {
         // The alarm screen sets the status's cursor from the scroll position
@@ -108,7 +89,7 @@ void BM_Render(benchmark::State& state)
 void BM_Text(benchmark::State& state)
 {
     const Sample s = sample(static_cast<int>(state.range(0)));
-    Type2_SPEEStatus status(frameOf(s.payload), s.protocol);
+    Type2_SPEEStatus status(type2test::statusFrame(s.payload), s.protocol);
     status.Decode();
     const LCDMatrix matrix = Type2_LCDProcessor(s.protocol, discard).renderScreen(status, s.counter);
     for (auto _ : state) {
@@ -121,7 +102,7 @@ void BM_Text(benchmark::State& state)
 void BM_DecodeRenderText(benchmark::State& state)
 {
     const Sample s = sample(static_cast<int>(state.range(0)));
-    const Type2_SPEERx frame = frameOf(s.payload);
+    const Type2_SPEERx frame = type2test::statusFrame(s.payload);
     for (auto _ : state) {
         Type2_SPEEStatus status(frame, s.protocol);
         status.Decode();

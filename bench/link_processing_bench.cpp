@@ -9,21 +9,13 @@
 #include "link/PollScheduler.h"
 #include "support/FileLogger.h"
 #include "support/ampsim/AmpSim.h"
+#include "bench_qt_app.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-QCoreApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "link_processing_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-    return instance;
-}
 
 // A logger that was never configured: every line is dropped.
 FileLogger& silentLogger()
@@ -46,7 +38,7 @@ RxEnvelopePtr envelopeOf(const QByteArray& wire)
 
 std::unique_ptr<Connection> connectionFor(enumInterfaceProtocols protocol)
 {
-    app();
+    benchApp();
     auto c = std::make_unique<Connection>(qvstore::Uuid::random(), protocol, enumInterfaceType::Serial, silentLogger());
     c->setDbConnection(DBSchemaV1::DBModelConnection::make());
     c->state.setState(enumStateModelStates::Disconnected);
@@ -55,7 +47,7 @@ std::unique_ptr<Connection> connectionFor(enumInterfaceProtocols protocol)
 
 void BM_SchedulerTick(benchmark::State& state)
 {
-    app();
+    benchApp();
     ThreadSafeDate last, statusRequest, statusResponse, lcdRequest, lcdResponse;
     StateModel link(enumStateModelStates::Connected);
     auto clock = std::make_shared<ManualClock>(std::chrono::system_clock::now());

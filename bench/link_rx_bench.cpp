@@ -9,6 +9,7 @@
 #include "link/PollScheduler.h"
 #include "support/FileLogger.h"
 #include "support/ampsim/AmpSim.h"
+#include "bench_qt_app.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -19,15 +20,6 @@
 
 namespace {
 
-QCoreApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "link_rx_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-    return instance;
-}
-
 // A started serial connection on a silent simulator. Its link state is then
 // set to closed, so frames reaching the main thread are counted by the tap
 // and go no further: what is measured ends at the hand-over.
@@ -35,7 +27,7 @@ struct Rig {
     explicit Rig(ampsim::Family family)
         : sim(family), logger(std::filesystem::path(dir.path().toStdString()), SystemClock::instance())
     {
-        app();
+        benchApp();
         sim.setSilent(true);
         const std::string path = sim.startPty();
         row = DBSchemaV1::DBModelConnection::make();

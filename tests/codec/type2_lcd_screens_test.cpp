@@ -9,6 +9,7 @@
 
 #include "codec/Type2_LCDProcessor.h"
 #include "codec/Type2_SPEEStatus.h"
+#include "type2_status_records.h"
 
 #include <gtest/gtest.h>
 
@@ -25,29 +26,13 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using type2test::Bytes;
+using type2test::record;
 using Proto = enumInterfaceProtocols;
-
-// A 30-byte record: 0xA0 in byte 0, zeros elsewhere, then the given bytes.
-Bytes record(std::initializer_list<std::pair<int, std::uint8_t>> set)
-{
-    Bytes r(30, 0);
-    r[0] = 0xA0;
-    for (const auto& [index, value] : set)
-        r[static_cast<std::size_t>(index)] = value;
-    return r;
-}
 
 Type2_SPEEStatus decoded(const Bytes& payload, Proto protocol)
 {
-    Type2_SPEERx frame;
-    frame.Preamble = {0xAA, 0xAA, 0xAA};
-    frame.PayloadLength = static_cast<std::uint8_t>(payload.size());
-    frame.Message = payload;
-    frame.Checksum = Type2_SPEEBase::checksumOf(payload.data(), payload.size());
-    frame.MessagePresent = true;
-    frame.Operation = Type2_enumResponseID::Status;
-    frame.RequestResponse = enumRequestResponse::Response;
+    const Type2_SPEERx frame = type2test::statusFrame(payload);
     Type2_SPEEStatus status(frame, protocol);
     status.Decode();
     return status;
