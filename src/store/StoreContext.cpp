@@ -327,7 +327,7 @@ RecordPtr ContextCore::materialize(EntityKind kind, std::int64_t key) {
         SQLite::Statement q(*store->db, selectRowSql(e));
         q.bind(1, static_cast<std::int64_t>(key));
         if (!q.executeStep()) return nullptr;
-        readRow(*r, q, links);
+        readRow(e, q, r->values_, links);
     }
     r->key_ = key;
     r->context_ = this;
@@ -359,8 +359,8 @@ RecordPtr ContextCore::materialize(EntityKind kind, std::int64_t key) {
     return r;
 }
 
-void ContextCore::readRow(Record& r, SQLite::Statement& q, std::vector<std::pair<int, std::int64_t>>& links) {
-    const auto& e = r.entity();
+void ContextCore::readRow(const EntityDesc& e, SQLite::Statement& q, std::vector<Value>& values,
+                          std::vector<std::pair<int, std::int64_t>>& links) {
     int col = 1;
     for (int i : columnFields(e)) {
         const auto& f = e.fields[static_cast<std::size_t>(i)];
@@ -368,7 +368,7 @@ void ContextCore::readRow(Record& r, SQLite::Statement& q, std::vector<std::pair
         if (f.type == FieldType::ToOne) {
             if (!c.isNull()) links.emplace_back(i, c.getInt64());
         } else {
-            r.values_[static_cast<std::size_t>(i)] = decode(f.type, c);
+            values[static_cast<std::size_t>(i)] = decode(f.type, c);
         }
     }
 }
@@ -381,16 +381,7 @@ void ContextCore::reload(const RecordPtr& r) {
         SQLite::Statement q(*store->db, selectRowSql(e));
         q.bind(1, static_cast<std::int64_t>(r->key_));
         if (!q.executeStep()) return;
-        int col = 1;
-        for (int i : columnFields(e)) {
-            const auto& f = e.fields[static_cast<std::size_t>(i)];
-            const auto c = q.getColumn(col++);
-            if (f.type == FieldType::ToOne) {
-                if (!c.isNull()) links.emplace_back(i, c.getInt64());
-            } else {
-                values[static_cast<std::size_t>(i)] = decode(f.type, c);
-            }
-        }
+        readRow(e, q, values, links);
     }
     for (int i : columnFields(e)) {
         const auto& f = e.fields[static_cast<std::size_t>(i)];

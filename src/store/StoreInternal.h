@@ -74,7 +74,10 @@ public:
 
 private:
     RecordPtr materialize(EntityKind kind, std::int64_t key);
-    void readRow(Record& r, SQLite::Statement& q, std::vector<std::pair<int, std::int64_t>>& links);
+    // Reads a selected row: plain fields into `values` (by field index),
+    // to-one keys into `links`.
+    static void readRow(const EntityDesc& e, SQLite::Statement& q, std::vector<Value>& values,
+                        std::vector<std::pair<int, std::int64_t>>& links);
     void reload(const RecordPtr& r);
     void detach(Record* r);
     // Cuts every relationship of `r`; the records on the other side are
