@@ -96,6 +96,13 @@ void Type2_SPEEStatus::Decode()
     const CatProtocols protocols;
 
     CCat& currentCat = lo(14) != 0 ? config.cat2 : config.cat1;
+    // What a make's own set-up screen tells of the current CAT port.
+    const auto setMake = [&](int makeID) {
+        currentCat.makeID = makeID;
+        currentCat.modelID = protocols.modelID(makeID, lo(4));
+        currentCat.type = b[4];
+        currentCat.dataRate = 0;
+    };
 
     config.startInStandby = (b[0] & 0x01) != 0 ? "Operate" : "Standby";
     config.temperatureScale = (b[1] & 0x80) != 0 ? "C" : "F";
@@ -131,24 +138,15 @@ void Type2_SPEEStatus::Decode()
         break;
     case DC::SetIcom:
         view.catIcomType = lo(4) == 1 ? catIcomType::voltageBand : catIcomType::civ;
-        currentCat.makeID = 1;
-        currentCat.modelID = protocols.modelID(1, lo(4));
-        currentCat.type = b[4];
-        currentCat.dataRate = 0;
+        setMake(1);
         break;
     case DC::SetYaesu:
         view.catYaesuType = catYaesuTypeAt(lo(4)).value_or(catYaesuType::ft757);
-        currentCat.makeID = 3;
-        currentCat.modelID = protocols.modelID(3, lo(4));
-        currentCat.type = b[4];
-        currentCat.dataRate = 0;
+        setMake(3);
         break;
     case DC::SetTentec:
         view.catTentecType = catTentecTypeAt(lo(4)).value_or(catTentecType::omni);
-        currentCat.makeID = 4;
-        currentCat.modelID = protocols.modelID(4, lo(4));
-        currentCat.type = b[4];
-        currentCat.dataRate = 0;
+        setMake(4);
         break;
     case DC::SetBaudrate:
         currentCat.setDataRate(lo(4));
