@@ -22,7 +22,8 @@ namespace {
 
 // A started serial connection on a silent simulator. Its link state is then
 // set to closed, so frames reaching the main thread are counted by the tap
-// and go no further: what is measured ends at the hand-over.
+// and the reply processors only count them (a closed link applies nothing):
+// what is measured ends, near enough, at the hand-over.
 struct Rig {
     explicit Rig(ampsim::Family family)
         : sim(family), logger(std::filesystem::path(dir.path().toStdString()), SystemClock::instance())
