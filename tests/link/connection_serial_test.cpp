@@ -363,6 +363,26 @@ TEST_F(SerialConnectionTest, StopWithOffWaitsForTheReplyThenCloses)
     EXPECT_FALSE(conn->serial.State());
 }
 
+TEST_F(SerialConnectionTest, Type2StopWithOffClosesOnTheAcknowledgement)
+{
+    make(ampsim::Family::Type2);
+    row->setSendOffCmd(true);
+    ASSERT_TRUE(conn->Start());
+    std::vector<enumStateModelStates> states;
+    QObject::connect(&conn->state, &StateModel::StateChanged, [&](enumStateModelStates s) { states.push_back(s); });
+    ASSERT_TRUE(conn->Stop());
+    EXPECT_EQ(conn->state.State(), enumStateModelStates::Disconnected); // open until the answer
+    // Well inside the guard's time: the amplifier's ACK closes the link.
+    ASSERT_TRUE(waitUntil([&] { return conn->state.State() == enumStateModelStates::InterfaceClosed; }, 1500ms));
+    EXPECT_EQ(sim->requestCodes(), (std::vector<uint8_t>{0x18}));
+    EXPECT_EQ(states, std::vector<enumStateModelStates>{enumStateModelStates::InterfaceClosed});
+    EXPECT_EQ(connectionLines("RxMsgProcessorType2()").back(),
+              "Connection closed by Off Response. State: InterfaceClosed, Connection: " + id);
+    EXPECT_FALSE(log.contains("Off reply not received"));
+    EXPECT_FALSE(conn->serial.State());
+    EXPECT_EQ(conn->UIP.RxMessageCount(), 1u);
+}
+
 TEST_F(SerialConnectionTest, StopWithOffClosesASilentAmplifierAfterTheGuard)
 {
     make(ampsim::Family::Type1);
