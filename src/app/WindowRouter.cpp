@@ -259,6 +259,10 @@ QMainWindow* WindowRouter::createWindow(const Scene& scene, const WindowValue& v
         if (!diff.isNull())
             window->resize(window->size() + diff);
     } else {
+        // Sized by its content, but never so narrow that the window's own menu
+        // bar (there is no global one here) folds its menus away.
+        if (QWidget* bar = window->menuWidget())
+            window->setMinimumWidth(bar->sizeHint().width());
         window->show();
     }
     // Not raised here: a window the new one opens while it is being shown
