@@ -9,6 +9,7 @@
 #include "codec/Type2_SPEEStatus.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 namespace {
@@ -22,6 +23,15 @@ struct Choice {
     int width;
     std::string_view text;
 };
+
+// Draws every choice of a set-up list, the selected one in inverse; a
+// selection that names no choice highlights nothing.
+void putChoices(LCDMatrix& matrix, std::span<const Choice> choices, std::size_t selected)
+{
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        Type2_LCDProcessor::putText(matrix, choices[i].column, choices[i].row, choices[i].width,
+                                    Type2_LCDProcessor::alignLeft, choices[i].text, i == selected);
+}
 
 }  // namespace
 
@@ -89,10 +99,7 @@ LCDMatrix Type2_LCDProcessor::doRenderSetCat(const Type2_SPEEStatus& status)
         {4, 15, 10, "TEN-TEC"},   {5, 15, 10, "FLEX-RADIO"}, {3, 28, 6, "RS-232"}, {4, 28, 6, "NONE"},
     };
     beginSetupFrame("SET CAT vs. IN ", status);
-    const auto selected = static_cast<std::size_t>(status.smp.view.catMenuSelection);
-    for (std::size_t i = 0; i < std::size(kChoices); ++i)
-        putText(lcdMatrix_, kChoices[i].column, kChoices[i].row, kChoices[i].width, alignLeft, kChoices[i].text,
-                i == selected);
+    putChoices(lcdMatrix_, kChoices, static_cast<std::size_t>(status.smp.view.catMenuSelection));
     endSetupFrame("SET CAT INTERFACE", "[SET]:CONFIRM", 13);
     return lcdMatrix_;
 }
@@ -101,10 +108,7 @@ LCDMatrix Type2_LCDProcessor::doRenderSetIcom(const Type2_SPEEStatus& status)
 {
     static constexpr Choice kChoices[] = {{3, 15, 12, "CI-V"}, {4, 15, 12, "VOLTAGE_BAND"}};
     beginSetupFrame("SET ICOM vs. IN ", status);
-    const auto selected = static_cast<std::size_t>(status.smp.view.catIcomType);
-    for (std::size_t i = 0; i < std::size(kChoices); ++i)
-        putText(lcdMatrix_, kChoices[i].column, kChoices[i].row, kChoices[i].width, alignLeft, kChoices[i].text,
-                i == selected);
+    putChoices(lcdMatrix_, kChoices, static_cast<std::size_t>(status.smp.view.catIcomType));
     endSetupFrame("SET PROPER ICOM INTERFACE", "[SET]:CONFIRM", 13);
     return lcdMatrix_;
 }
@@ -118,10 +122,7 @@ LCDMatrix Type2_LCDProcessor::doRenderSetYaesu(const Type2_SPEEStatus& status)
         {4, 28, 10, "FT2000"},     {5, 28, 10, "FT9000D"},    {6, 28, 10, "BAND_DATA"},
     };
     beginSetupFrame("SET YAESU vs. IN ", status);
-    const auto selected = static_cast<std::size_t>(status.smp.view.catYaesuType);
-    for (std::size_t i = 0; i < std::size(kChoices); ++i)
-        putText(lcdMatrix_, kChoices[i].column, kChoices[i].row, kChoices[i].width, alignLeft, kChoices[i].text,
-                i == selected);
+    putChoices(lcdMatrix_, kChoices, static_cast<std::size_t>(status.smp.view.catYaesuType));
     endSetupFrame("SET PROPER YAESU MODEL", "[SET]:CONFIRM", 13);
     return lcdMatrix_;
 }
@@ -132,10 +133,7 @@ LCDMatrix Type2_LCDProcessor::doRenderSetTentec(const Type2_SPEEStatus& status)
         {3, 9, 12, "OMNI VII"}, {4, 9, 12, "ORION I/II"}, {3, 22, 12, "JUPITER"}, {4, 22, 12, "ARGONAUTII"},
     };
     beginSetupFrame("SET TEN-TEC vs. IN ", status);
-    const auto selected = static_cast<std::size_t>(status.smp.view.catTentecType);
-    for (std::size_t i = 0; i < std::size(kChoices); ++i)
-        putText(lcdMatrix_, kChoices[i].column, kChoices[i].row, kChoices[i].width, alignLeft, kChoices[i].text,
-                i == selected);
+    putChoices(lcdMatrix_, kChoices, static_cast<std::size_t>(status.smp.view.catTentecType));
     endSetupFrame("SET PROPER TEN-TEC MODEL", "[SET]:CONFIRM", 13);
     return lcdMatrix_;
 }
