@@ -13,6 +13,8 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth x11-utils imagemagick
   fonts-dejavu-core
+  python3-fonttools
+  pulseaudio pulseaudio-utils sox
 )
 
 missing=()

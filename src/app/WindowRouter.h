@@ -90,6 +90,13 @@ public:
     // clears it. Defaults to the program's own flag.
     void setDatabaseRecreatedFlag(bool* flag) { databaseRecreated_ = flag; }
 
+    // --- what the contents are built from
+    DMRoot& dataModel() const { return dataModel_; }
+    ConnectionManager& connectionManager() const { return connectionManager_; }
+    GroupManager& groupManager() const { return groupManager_; }
+    qvstore::StoreContext& modelContext() const { return modelContext_; }
+    FileLogger& fileLogger() const { return fileLogger_; }
+
     // --- open windows
     // The open windows of one identifier, oldest first.
     std::vector<QMainWindow*> windows(std::string_view id) const;

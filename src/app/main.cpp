@@ -1,6 +1,7 @@
 #include "app/AppVersion.h"
 #include "app/Menus.h"
 #include "app/QuorvaneApp.h"
+#include "app/WindowContent.h"
 #include "app/WindowRouter.h"
 #include "support/FileLogger.h"
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
         QuorvaneApp& q = *outcome.app;
         WindowRouter router(q.dataModel(), q.connectionManager(), q.groupManager(), q.DBContainer().mainContext());
         router.setDatabaseRecreatedFlag(&databaseRecreated);
+        registerWindowContent(router, programWindowServices(FileLogger::shared()));
         AppMenus menus(router);
         router.open("Main");
         status = QApplication::exec();

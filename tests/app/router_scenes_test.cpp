@@ -35,9 +35,9 @@ TEST_F(RouterTest, DeclaresSeventeenScenesWithTheirTitlesKindsAndSizes)
         {"Main", "Quorvane", "", true},
         {"AppSettings", "Settings", "", true},
         {"About", "About", "", false},
-        {"Connections", "Connections", "", true},
-        {"Groups", "Groups", "", true},
-        {"Amplifiers", "Amplifier manager", "", true},
+        {"Connections", "Connection", "", true},
+        {"Groups", "Group", "", true},
+        {"Amplifiers", "Amplifier", "", true},
         {"ConnectionManager", "Connection manager", "", true},
         {"GroupManager", "Group manager", "", true},
         {"Announcements", "Announcements", "", true},
@@ -76,9 +76,40 @@ TEST_F(RouterTest, DeclaresSeventeenScenesWithTheirTitlesKindsAndSizes)
             placeholders.insert(std::string(scene.id));
         EXPECT_EQ(scene.kind == SceneKind::Group, scene.valueType != SceneValueType::None) << scene.id;
     }
-    EXPECT_EQ(placeholders.count("Main"), 0u);
-    EXPECT_EQ(placeholders.count("RFCombiner"), 0u);
-    EXPECT_EQ(placeholders.size(), 15u);
+    // The windows still to come; each leaves this list when it lands.
+    const std::set<std::string> waiting{
+        // settings
+        "Connections",
+        //
+        "Amplifiers",
+        //
+        "AppSettings",
+        //
+        "Groups",
+        //
+        "Welcome",
+        //
+        "About",
+        // panels
+        "LCDButtons",
+        //
+        "LCDPanel",
+        //
+        "LEDPanel",
+        //
+        "Buttons",
+        //
+        "Gauges",
+        //
+        "DebugInfo",
+        // activation
+        "ConnectionManager",
+        //
+        "GroupManager",
+        //
+        "Announcements",
+    };
+    EXPECT_EQ(placeholders, waiting);
     EXPECT_EQ(findScene("LCDButtons")->defaultSize, QSize(482, 375));
     EXPECT_EQ(findScene("LCDPanel")->defaultSize, QSize(482, 300));
     EXPECT_EQ(findScene("Nope"), nullptr);

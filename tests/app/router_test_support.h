@@ -4,7 +4,9 @@
 // folders, the registry, both managers with a keep-awake stand-in, and a
 // window router over them.
 
+#include "app/AppVersion.h"
 #include "app/UpdaterController.h"
+#include "app/WindowContent.h"
 #include "app/WindowRouter.h"
 #include "common/QtTestSupport.h"
 #include "control/ConnectionManager.h"
@@ -70,6 +72,20 @@ protected:
         router_ = std::make_unique<WindowRouter>(*dataModel_, *connectionManager_, *groupManager_, context(),
                                                  *logger_);
         router_->setDatabaseRecreatedFlag(&databaseRecreated_);
+        registerWindowContent(*router_, services());
+    }
+
+    // What the windows get beyond the router's objects: test doubles where a
+    // real service would reach outside the test (no devices, a fixed clock,
+    // no browser). Override to hand a window something else.
+    virtual WindowServices services()
+    {
+        WindowServices s;
+        s.serialDevices = [] { return std::vector<std::string>{}; };
+        s.clock = clock_;
+        s.version = &version_;
+        s.openUrl = [this](const QUrl& url) { openedUrls_.push_back(url); };
+        return s;
     }
 
     void TearDown() override
@@ -100,6 +116,9 @@ protected:
     std::unique_ptr<GroupManager> groupManager_;
     std::unique_ptr<WindowRouter> router_;
     bool databaseRecreated_ = false;
+    std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
+    FixedVersionProvider version_{"1.0.0"};
+    std::vector<QUrl> openedUrls_;
 };
 
 } // namespace windowtest

@@ -4,6 +4,7 @@
 #include "support/FileLogger.h"
 #include "ui/FloatControl.h"
 #include "ui/widgets/LED.h"
+#include "ui/widgets/StateLamp.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -193,7 +194,8 @@ void OverviewView::rebuild()
         auto* stateCell = new QWidget(gridHost_);
         auto* stateLayout = new QHBoxLayout(stateCell);
         stateLayout->setContentsMargins(0, 0, 0, 0);
-        cellsOfRow.led = new LED(Colour::clear(), stateCell);
+        auto* lamp = new StateLamp(dataModel_, id, stateCell);
+        cellsOfRow.led = lamp;
         cellsOfRow.state = plainLabel(QString(), stateCell);
         stateLayout->addWidget(cellsOfRow.led, 0, Qt::AlignVCenter);
         stateLayout->addWidget(cellsOfRow.state, 0, Qt::AlignVCenter);
@@ -222,8 +224,6 @@ void OverviewView::rebuild()
                 linkWatches_.push_back(connect(&live->UIP, &UIProperties::TimeOfLastResponseChanged, this,
                                                [this, index] { refreshRowStats(index); }));
             }
-            linkWatches_.push_back(connect(&live->state, &StateModel::StateChanged, this,
-                                           [this, index] { refreshRowState(index); }));
         } else {
             const int blanks = showStats_ ? 4 : 1;
             for (int i = 0; i < blanks; ++i)
@@ -234,6 +234,7 @@ void OverviewView::rebuild()
             cells_.push_back(cellsOfRow.extra[i]);
         }
 
+        connect(lamp, &StateLamp::stateChanged, this, [this, index] { refreshRowState(index); });
         rows_.push_back(cellsOfRow);
         rowIds_.push_back(id);
         refreshRowState(index);
@@ -248,9 +249,8 @@ void OverviewView::refreshRowState(std::size_t index)
     if (index >= rows_.size())
         return;
     const qvstore::Uuid id = rowIds_[index];
-    // StateColour and stateOf each take the registry lock for their own
-    // scan; they never nest.
-    rows_[index].led->setColour(dataModel_.StateColour(id));
+    // The lamp follows the state by itself; stateOf takes the registry lock
+    // for its own scan.
     rows_[index].state->setText(fromStd(std::string(rawValue(dataModel_.stateOf(id)))));
 }
 
