@@ -1,0 +1,295 @@
+#include "ui/settings/SettingsFrame.h"
+
+#include "support/FileLogger.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+QString nameOf(const qvstore::RecordPtr& row)
+{
+    const qvstore::Value value = row->value("name");
+    const auto* name = std::get_if<std::string>(&value);
+    return name ? QString::fromStdString(*name) : QString();
+}
+
+// Follows its row's name; the subscription ends with the label.
+class RowNameLabel final : public QLabel {
+public:
+    RowNameLabel(const qvstore::RecordPtr& row, QWidget* parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setObjectName(QStringLiteral("rowName"));
+        std::weak_ptr<qvstore::Record> weak = row;
+        showName(row);
+        watch_ = row->observe([this, weak](std::string_view field) {
+            if (field == "name")
+                if (auto r = weak.lock())
+                    showName(r);
+        });
+    }
+
+private:
+    void showName(const qvstore::RecordPtr& row) { setText(nameOf(row)); }
+
+    qvstore::Subscription watch_;
+};
+
+QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback, const QWidget* widget)
+{
+    return QIcon::fromTheme(QString::fromLatin1(name), widget->style()->standardIcon(fallback));
+}
+
+} // namespace
+
+QLabel* SettingsFrame::nameLabel(const RowPtr& row, QWidget* parent)
+{
+    return new RowNameLabel(row, parent);
+}
+
+SettingsFrame::SettingsFrame(std::shared_ptr<qvstore::LiveQueryBase> query, Setup setup, QWidget* parent)
+    : QWidget(parent), query_(std::move(query)), setup_(std::move(setup))
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setChildrenCollapsible(false);
+    outer->addWidget(splitter_);
+
+    sidebar_ = new QWidget(splitter_);
+    sidebar_->setObjectName(QStringLiteral("sidebar"));
+    sidebar_->setMinimumWidth(setup_.sidebarMinimumWidth);
+    auto* side = new QVBoxLayout(sidebar_);
+    side->setContentsMargins(0, 0, 0, 0);
+    side->setSpacing(4);
+
+    toolbar_ = new QToolBar(sidebar_);
+    toolbar_->setObjectName(QStringLiteral("sidebarToolbar"));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolbar_->setIconSize(QSize(16, 16));
+    auto* spacer = new QWidget(toolbar_);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar_->addWidget(spacer);
+    addAction_ = toolbar_->addAction(themeIcon("list-add", QStyle::SP_FileDialogNewFolder, this), setup_.addText);
+    addAction_->setObjectName(QStringLiteral("addRow"));
+    deleteAction_ =
+        toolbar_->addAction(themeIcon("user-trash", QStyle::SP_TrashIcon, this), setup_.deleteText);
+    deleteAction_->setObjectName(QStringLiteral("deleteRow"));
+    side->addWidget(toolbar_);
+
+    heading_ = new QLabel(sidebar_);
+    heading_->setTextFormat(Qt::PlainText);
+    heading_->setText(setup_.heading);
+    heading_->setObjectName(QStringLiteral("sidebarHeading"));
+    QFont bold = heading_->font();
+    bold.setBold(true);
+    heading_->setFont(bold);
+    heading_->setContentsMargins(10, 0, 0, 0);
+    side->addWidget(heading_);
+
+    list_ = new QListWidget(sidebar_);
+    list_->setObjectName(QStringLiteral("sidebarList"));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setAccessibleName(setup_.heading);
+    side->addWidget(list_, 1);
+
+    detail_ = new QWidget(splitter_);
+    detail_->setObjectName(QStringLiteral("detailPane"));
+    detailLayout_ = new QVBoxLayout(detail_);
+    splitter_->addWidget(sidebar_);
+    splitter_->addWidget(detail_);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+
+    connect(addAction_, &QAction::triggered, this, [this] {
+        if (setup_.add)
+            setup_.add();
+    });
+    connect(deleteAction_, &QAction::triggered, this, [this] {
+        // The row selected when the button was pressed, held across the
+        // refreshes the delete's save causes.
+        const RowPtr row = selected_;
+        if (row && setup_.remove)
+            setup_.remove(row);
+    });
+    connect(list_, &QListWidget::itemSelectionChanged, this, &SettingsFrame::onListSelection);
+
+    queryWatch_ = query_->observe([this] { onQueryChanged(); });
+    watchNames();
+    rows_ = query_->records();
+    rebuildList();
+    showSelection();
+}
+
+SettingsFrame::~SettingsFrame()
+{
+    // No callback may reach a half-destroyed frame.
+    queryWatch_.reset();
+    nameWatches_.clear();
+}
+
+void SettingsFrame::watchNames()
+{
+    // A query sorts the values in memory, so re-evaluating it on a rename
+    // moves the row at once instead of after the next save.
+    nameWatches_.clear();
+    for (const auto& row : query_->records()) {
+        nameWatches_.push_back(row->observe([this](std::string_view field) {
+            if (field == "name")
+                query_->refresh();
+        }));
+    }
+}
+
+void SettingsFrame::onQueryChanged()
+{
+    const auto& fresh = query_->records();
+    if (fresh == rows_) {
+        // The same rows in the same order: the row widgets follow their own
+        // rows; only the Delete rule may read something new.
+        for (int i = 0; i < list_->count(); ++i)
+            list_->item(i)->setData(Qt::AccessibleTextRole, nameOf(rows_[static_cast<std::size_t>(i)]));
+        refreshActions();
+        return;
+    }
+    watchNames();
+    rows_ = fresh;
+    if (selected_ && std::find(rows_.begin(), rows_.end(), selected_) == rows_.end())
+        selected_.reset();
+    rebuildList();
+    showSelection();
+}
+
+void SettingsFrame::rebuildList()
+{
+    syncing_ = true;
+    list_->clear();
+    for (const auto& row : rows_) {
+        auto* item = new QListWidgetItem(list_);
+        QWidget* content = setup_.rowWidget ? setup_.rowWidget(row, list_) : nullptr;
+        if (!content)
+            content = nameLabel(row, list_);
+        // The row's text for screen readers and keyboard search.
+        item->setData(Qt::AccessibleTextRole, nameOf(row));
+        content->setContentsMargins(4, 2, 4, 2);
+        item->setSizeHint(content->sizeHint());
+        list_->setItemWidget(item, content);
+    }
+    syncing_ = false;
+    syncListSelection();
+}
+
+void SettingsFrame::syncListSelection()
+{
+    syncing_ = true;
+    const auto it = selected_ ? std::find(rows_.begin(), rows_.end(), selected_) : rows_.end();
+    if (it == rows_.end()) {
+        list_->clearSelection();
+        list_->setCurrentItem(nullptr);
+    } else {
+        QListWidgetItem* item = list_->item(static_cast<int>(it - rows_.begin()));
+        list_->setCurrentItem(item);
+        item->setSelected(true);
+        list_->scrollToItem(item);
+    }
+    syncing_ = false;
+}
+
+void SettingsFrame::onListSelection()
+{
+    if (syncing_)
+        return;
+    const auto items = list_->selectedItems();
+    const int index = items.isEmpty() ? -1 : list_->row(items.front());
+    RowPtr row = index >= 0 && static_cast<std::size_t>(index) < rows_.size() ? rows_[static_cast<std::size_t>(index)]
+                                                                                : RowPtr();
+    if (row == selected_)
+        return;
+    selected_ = std::move(row);
+    showSelection();
+}
+
+void SettingsFrame::select(const RowPtr& row)
+{
+    RowPtr next = row && std::find(rows_.begin(), rows_.end(), row) != rows_.end() ? row : RowPtr();
+    if (next == selected_)
+        return;
+    selected_ = std::move(next);
+    syncListSelection();
+    showSelection();
+}
+
+void SettingsFrame::showSelection()
+{
+    refreshActions();
+    if (built_ && selected_ == shown_)
+        return;
+    const bool moved = built_;
+    built_ = true;
+    shown_ = selected_;
+
+    // The old content may be on the call stack (a button inside it), so it
+    // goes once control returns to the event loop.
+    for (QWidget* old : {static_cast<QWidget*>(editor_), static_cast<QWidget*>(prompt_)}) {
+        if (old) {
+            detailLayout_->removeWidget(old);
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+    }
+    editor_ = nullptr;
+    prompt_ = nullptr;
+    while (QLayoutItem* item = detailLayout_->takeAt(0))
+        delete item;
+
+    if (selected_) {
+        if (setup_.editor)
+            editor_ = setup_.editor(selected_, detail_);
+        if (editor_) {
+            detailLayout_->addWidget(editor_);
+            editor_->show();
+        }
+        // The editor sits at the top of the pane.
+        detailLayout_->addStretch(1);
+    } else {
+        prompt_ = new QLabel(detail_);
+        prompt_->setObjectName(QStringLiteral("selectPrompt"));
+        prompt_->setTextFormat(Qt::PlainText);
+        prompt_->setText(setup_.prompt);
+        prompt_->setAlignment(Qt::AlignCenter);
+        detailLayout_->addWidget(prompt_);
+        prompt_->show();
+    }
+    if (moved)
+        emit selectionChanged();
+}
+
+void SettingsFrame::refreshActions()
+{
+    deleteAction_->setVisible(static_cast<bool>(selected_));
+    deleteAction_->setEnabled(selected_ && (!setup_.canDelete || setup_.canDelete(selected_)));
+}
+
+bool saveOrLogError(qvstore::StoreContext& context, FileLogger& logger, std::string_view className,
+                    std::string_view function, std::string_view errorPrefix)
+{
+    const qvstore::Status saved = context.save();
+    if (saved)
+        return true;
+    std::string message(errorPrefix);
+    message += saved.message();
+    logger.Log(enumLogLevel::error, className, function, message);
+    return false;
+}
