@@ -96,6 +96,7 @@ public:
 
     // Sends one request frame on the current connection object; the send
     // completion reports the bytes or the failure. False (nothing sent) when
-    // the transport has no connection object.
+    // the transport has no connection object or its adapter is away after
+    // an established connection ended.
     virtual bool Send(const QByteArray& bytes) = 0;
 };

@@ -444,8 +444,8 @@ void Connection::consumeRequest(RequestConsumer& consumer, MessageEnvelope& enve
     timeOfLastRequest.Set(clock->Now());
     const QByteArray bytes = toBytes(frame);
     if (interfaceType_ == enumInterfaceType::Network) {
-        network->Send(bytes);
-        UIP.setTxMessageCount(UIP.TxMessageCount() + 1);
+        if (network->Send(bytes))
+            UIP.setTxMessageCount(UIP.TxMessageCount() + 1);
     } else if (serial.Write(bytes) > 0) {
         UIP.setTxMessageCount(UIP.TxMessageCount() + 1);
     }

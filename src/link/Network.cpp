@@ -33,6 +33,8 @@ struct Network::Impl {
 
     std::atomic_bool haveConnection{false};
     std::atomic_bool hasConnectionObject{false};
+    // Set while the adapter is away after an established connection broke.
+    std::atomic_bool down{false};
 
     // Every report checks, under this lock, that the socket it comes from
     // is still the current one; Open, Close and the destructor move to a new
@@ -65,26 +67,17 @@ public:
         generation_ = generation;
         address_ = address;
         port_ = port;
-        socket_ = new QTcpSocket(this);
-        if (!report(enumCMAlertLevel::Nominal, enumInfoMessages::Setup, QStringLiteral("Setup"))) {
-            teardown(); // already superseded by a later Open or Close
-            return;
-        }
-        connect(socket_, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
-            if ((state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState)
-                && !preparingReported_) {
-                preparingReported_ = true;
-                report(enumCMAlertLevel::Nominal, enumInfoMessages::Preparing, QStringLiteral("Preparing"));
-            }
-        });
-        connect(socket_, &QAbstractSocket::connected, this, &NetworkWorker::onConnected);
-        connect(socket_, &QIODevice::readyRead, this, &NetworkWorker::drain);
-        connect(socket_, &QAbstractSocket::errorOccurred, this, &NetworkWorker::onError);
-        socket_->connectToHost(address_, port_);
+        if (!report(enumCMAlertLevel::Nominal, enumInfoMessages::Setup, QStringLiteral("Setup")))
+            return; // already superseded by a later Open or Close
+        connectSocket();
     }
 
     void send(uint64_t generation, const QByteArray& bytes)
     {
+        // While the adapter is away nothing is sent and nothing reported:
+        // the outage was reported once and the retries are under way.
+        if (outage_ && generation_ == generation)
+            return;
         if (!socket_ || generation_ != generation || socket_->state() != QAbstractSocket::ConnectedState) {
             reportFor(generation, enumCMAlertLevel::Critical, enumInfoMessages::SentData,
                       QStringLiteral("Socket is not connected"));
@@ -102,22 +95,46 @@ public:
     void teardown()
     {
         retry_->stop();
-        if (socket_) {
-            socket_->disconnect(this);
-            socket_->abort();
-            socket_->deleteLater();
-            socket_ = nullptr;
-        }
+        dropSocket();
         connected_ = false;
-        ended_ = false;
+        outage_ = false;
+        d_.down = false;
         preparingReported_ = false;
         lastWaiting_.reset();
     }
 
 private:
+    void connectSocket()
+    {
+        socket_ = new QTcpSocket(this);
+        connect(socket_, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+            if ((state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState)
+                && !preparingReported_) {
+                preparingReported_ = true;
+                report(enumCMAlertLevel::Nominal, enumInfoMessages::Preparing, QStringLiteral("Preparing"));
+            }
+        });
+        connect(socket_, &QAbstractSocket::connected, this, &NetworkWorker::onConnected);
+        connect(socket_, &QIODevice::readyRead, this, &NetworkWorker::drain);
+        connect(socket_, &QAbstractSocket::errorOccurred, this, &NetworkWorker::onError);
+        socket_->connectToHost(address_, port_);
+    }
+
+    void dropSocket()
+    {
+        if (!socket_)
+            return;
+        socket_->disconnect(this);
+        socket_->abort();
+        socket_->deleteLater();
+        socket_ = nullptr;
+    }
+
     void onConnected()
     {
         connected_ = true;
+        outage_ = false;
+        d_.down = false;
         lastWaiting_.reset();
         withDelegate(generation_, true, [](CommunicationsDelegate& delegate) {
             delegate.connectionState(enumCMAlertLevel::Nominal, enumInfoMessages::Connected,
@@ -139,16 +156,17 @@ private:
 
     void onError(QAbstractSocket::SocketError error)
     {
-        if (!socket_ || ended_)
+        if (!socket_)
             return;
         const QString text = socket_->errorString();
         if (!connected_) {
             // Not reached yet: report why, then try again in a while. A
-            // repeat of the same reason is not reported again.
+            // repeat of the same reason is not reported again, and during an
+            // outage nothing is: the outage itself was reported.
             const bool refused = error == QAbstractSocket::ConnectionRefusedError;
             const enumCMAlertLevel level = refused ? enumCMAlertLevel::Alarm : enumCMAlertLevel::Warning;
             const std::optional<bool> have = refused ? std::optional<bool>(false) : std::nullopt;
-            if (!lastWaiting_ || lastWaiting_->first != level || lastWaiting_->second != text) {
+            if (!outage_ && (!lastWaiting_ || lastWaiting_->first != level || lastWaiting_->second != text)) {
                 lastWaiting_ = std::make_pair(level, text);
                 withDelegate(generation_, have, [&](CommunicationsDelegate& delegate) {
                     delegate.connectionState(level, enumInfoMessages::Waiting, text);
@@ -159,25 +177,30 @@ private:
             retry_->start();
             return;
         }
-        // The adapter ended the stream or the connection broke: report it
-        // once and stop reading until the next Open.
+        // The adapter ended the stream (a reboot, a dropped radio link) or
+        // the connection broke: hand on what arrived, report the outage once
+        // and connect again on the retry interval until it answers or the
+        // link is closed.
         drain();
-        ended_ = true;
         connected_ = false;
-        socket_->disconnect(this);
-        if (error == QAbstractSocket::RemoteHostClosedError)
-            withDelegate(generation_, false, [&](CommunicationsDelegate& delegate) {
+        outage_ = true;
+        dropSocket();
+        const bool closedByPeer = error == QAbstractSocket::RemoteHostClosedError;
+        withDelegate(generation_, false, [&](CommunicationsDelegate& delegate) {
+            d_.down = true;
+            if (closedByPeer)
                 delegate.connectionState(enumCMAlertLevel::Warning, enumInfoMessages::Cancelled, text);
-            });
-        else
-            withDelegate(generation_, false, [&](CommunicationsDelegate& delegate) {
+            else
                 delegate.connectionState(enumCMAlertLevel::Critical, enumInfoMessages::Failed, text);
-            });
+        });
+        retry_->start();
     }
 
     void reconnect()
     {
-        if (socket_ && !ended_ && socket_->state() == QAbstractSocket::UnconnectedState)
+        if (!socket_)
+            connectSocket();
+        else if (socket_->state() == QAbstractSocket::UnconnectedState)
             socket_->connectToHost(address_, port_);
     }
 
@@ -215,7 +238,8 @@ private:
     QString address_;
     uint16_t port_ = 0;
     bool connected_ = false;
-    bool ended_ = false;
+    // The adapter went away after the connection was up; retrying.
+    bool outage_ = false;
     bool preparingReported_ = false;
     std::optional<std::pair<enumCMAlertLevel, QString>> lastWaiting_;
 };
@@ -268,6 +292,7 @@ bool Network::Open(const QString& address, uint16_t port, enumNetworkProtocol pr
             std::lock_guard lock(d_->reportMutex);
             generation = ++d_->generation;
             d_->haveConnection = false;
+            d_->down = false;
         }
         d_->hasConnectionObject = true;
         NetworkWorker* worker = d_->worker;
@@ -288,6 +313,7 @@ bool Network::Close()
     {
         std::lock_guard lock(d_->reportMutex);
         ++d_->generation;
+        d_->down = false;
     }
     NetworkWorker* worker = d_->worker;
     QMetaObject::invokeMethod(worker, [worker] { worker->teardown(); }, Qt::QueuedConnection);
@@ -299,7 +325,7 @@ bool Network::Close()
 
 bool Network::Send(const QByteArray& bytes)
 {
-    if (!d_->hasConnectionObject)
+    if (!d_->hasConnectionObject || d_->down)
         return false;
     uint64_t generation = 0;
     {

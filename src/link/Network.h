@@ -5,7 +5,10 @@
 //
 // Responsibilities: checks and stores the adapter endpoint, connects, keeps
 // retrying every 2 s while the adapter cannot be reached (a Linux socket
-// does not retry by itself), receives in chunks of at most 65536 bytes and
+// does not retry by itself) and, the same way, after an established
+// connection ends (an adapter reboot, a dropped radio link): that outage is
+// reported once, as is the recovery ("Connected"), and nothing is sent in
+// between. Close ends the retries. Receives in chunks of at most 65536 bytes and
 // hands them on as they come, reports every state change and the outcome of
 // every send to the delegate.
 //
@@ -53,8 +56,9 @@ public:
     // cancelled socket counts as the connection object until the next Open.
     bool Close() override;
 
-    // False when there is no connection object. Otherwise the bytes are
-    // written on the worker thread if the socket is connected, and the
+    // False when there is no connection object, or while the adapter is away
+    // after an established connection ended (nothing is sent or reported
+    // then). Otherwise the bytes are written on the worker thread if the socket is connected, and the
     // outcome is reported: connectionSentData, or Critical/SentData.
     bool Send(const QByteArray& bytes) override;
 

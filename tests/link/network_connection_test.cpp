@@ -4,6 +4,7 @@
 
 #include "support/ampsim/AmpSim.h"
 #include "link/Connection.h"
+#include "link/Network.h"
 #include "network_test_util.h"
 #include "support/modbus_peer.h"
 
@@ -112,4 +113,48 @@ TEST_F(NetworkConnection, InvalidAdapterAddressFailsStartAfterTheWake)
     EXPECT_TRUE(gateway_.waitForRequests(1, 5s));
     EXPECT_TRUE(waitForOutcomeLines(1));
     EXPECT_FALSE(connection_->Stop());
+}
+
+TEST_F(NetworkConnection, AdapterRestartIsReportedOnceAndTheLinkComesBack)
+{
+    row_->setModBusEnabled(false);
+    const uint16_t port = row_->netPort();
+    auto amplifier = std::make_unique<ampsim::AmpSim>(ampsim::Family::Type1);
+    ASSERT_EQ(amplifier->startTcp(port), port);
+    ASSERT_TRUE(connection_->Start());
+    ASSERT_TRUE(waitFor([&] { return linkState() == enumStateModelStates::Connected; }, 15s));
+
+    // The adapter goes away with the link started: one outage line, no
+    // failed send per poll, and the amplifier counts as gone after 4 s.
+    amplifier.reset();
+    ASSERT_TRUE(waitFor([&] { return linkState() == enumStateModelStates::Disconnected; }, 8s));
+    const auto count = [&](const std::string& needle) {
+        const std::string text = log();
+        std::size_t n = 0;
+        for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("EventID: Cancelled"), 1u);
+    EXPECT_EQ(count("AlertLevel: Critical"), 0u);
+    const uint64_t sentBefore = connection_->UIP.TxMessageCount();
+
+    // Back on the same port: reconnected on the next retry, polled again.
+    amplifier = std::make_unique<ampsim::AmpSim>(ampsim::Family::Type1);
+    ASSERT_EQ(amplifier->startTcp(port), port);
+    ASSERT_TRUE(waitFor([&] { return linkState() == enumStateModelStates::Connected; }, 6s));
+    EXPECT_GT(amplifier->requestCount(), 0u);
+    EXPECT_GT(connection_->UIP.TxMessageCount(), sentBefore);
+    EXPECT_EQ(count("EventID: Cancelled"), 1u);
+    EXPECT_EQ(count("AlertLevel: Critical"), 0u);
+
+    // Stop during the next outage ends the retries.
+    amplifier.reset();
+    ASSERT_TRUE(waitFor([&] { return count("EventID: Cancelled") == 2; }));
+    ASSERT_TRUE(connection_->Stop());
+    amplifier = std::make_unique<ampsim::AmpSim>(ampsim::Family::Type1);
+    ASSERT_EQ(amplifier->startTcp(port), port);
+    testsupport::spin(Network::kRetryInterval + 1500ms);
+    EXPECT_FALSE(amplifier->clientConnected());
+    EXPECT_EQ(linkState(), enumStateModelStates::InterfaceClosed);
 }

@@ -271,28 +271,65 @@ TEST_F(NetworkLink, LargeBurstArrivesInChunksOfAtMost65536Bytes)
     }
 }
 
-TEST_F(NetworkLink, AdapterClosingItsEndIsReportedOnce)
+TEST_F(NetworkLink, AdapterClosingItsEndIsReportedOnceAndReconnectedOnTheRetryInterval)
 {
     QTcpSocket* peer = openConnected();
     ASSERT_NE(peer, nullptr);
+    const uint16_t port = server_.serverPort();
+    server_.close(); // the adapter reboots: nobody listens for a while
     peer->write("last");
     peer->flush();
     peer->disconnectFromHost();
     ASSERT_TRUE(waitFor([&] { return delegate_.hasState(enumInfoMessages::Cancelled); }));
     EXPECT_EQ(delegate_.received(), "last");
     EXPECT_FALSE(network_->HaveConnection());
+
+    // While it is away nothing is sent and nothing more is reported, however
+    // often the request path tries and the retries are refused.
     const std::size_t count = delegate_.events().size();
-    settle(2500ms); // past a retry interval: nothing re-armed, nothing retried
-    EXPECT_EQ(delegate_.events().size(), count);
-    int cancelled = 0;
-    for (const Event& e : delegate_.states()) {
-        if (e.state == enumInfoMessages::Cancelled) {
-            ++cancelled;
-            EXPECT_EQ(e.level, enumCMAlertLevel::Warning);
-        }
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(network_->Send("x"));
+        settle(500ms);
     }
+    EXPECT_EQ(delegate_.events().size(), count);
+
+    // Back again: connected on the next retry, reported once.
+    ASSERT_TRUE(server_.listen(QHostAddress::LocalHost, port));
+    const auto back = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] { return network_->HaveConnection() && server_.hasPendingConnections(); }, 5s));
+    EXPECT_LE(std::chrono::steady_clock::now() - back, Network::kRetryInterval + 1s);
+    QTcpSocket* again = server_.nextPendingConnection();
+    const auto states = delegate_.states();
+    ASSERT_GE(states.size(), 2u);
+    EXPECT_EQ(states[states.size() - 2].state, enumInfoMessages::Cancelled);
+    EXPECT_EQ(states[states.size() - 2].level, enumCMAlertLevel::Warning);
+    EXPECT_EQ(states.back().state, enumInfoMessages::Connected);
+    int cancelled = 0;
+    for (const Event& e : states)
+        cancelled += e.state == enumInfoMessages::Cancelled;
     EXPECT_EQ(cancelled, 1);
+
+    // Traffic flows on the new connection.
+    EXPECT_TRUE(network_->Send("y"));
+    EXPECT_TRUE(waitFor([&] { return again->bytesAvailable() >= 1; }));
+    EXPECT_EQ(again->readAll(), "y");
+    again->write("z");
+    EXPECT_TRUE(waitFor([&] { return delegate_.received() == "lastz"; }));
+}
+
+TEST_F(NetworkLink, CloseDuringAnOutageEndsTheRetries)
+{
+    QTcpSocket* peer = openConnected();
+    ASSERT_NE(peer, nullptr);
+    const uint16_t port = server_.serverPort();
+    server_.close();
+    peer->disconnectFromHost();
+    ASSERT_TRUE(waitFor([&] { return delegate_.hasState(enumInfoMessages::Cancelled); }));
+    ASSERT_TRUE(network_->Close());
+    ASSERT_TRUE(server_.listen(QHostAddress::LocalHost, port));
+    settle(Network::kRetryInterval + 1500ms);
     EXPECT_FALSE(server_.hasPendingConnections());
+    EXPECT_EQ(delegate_.states().back().state, enumInfoMessages::Closed);
 }
 
 TEST_F(NetworkLink, ReopeningSilencesTheEarlierSocket)
