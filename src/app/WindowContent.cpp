@@ -4,6 +4,9 @@
 #include "app/Menus.h"
 #include "app/WindowRouter.h"
 #include "support/SerialInterfaces.h"
+#include "ui/activation/ConnectionManagerView.h"
+#include "ui/activation/GroupManagerView.h"
+#include "ui/activation/RFCombinerView.h"
 
 #include <QDesktopServices>
 
@@ -43,6 +46,20 @@ void registerWindowContent(WindowRouter& router, const WindowServices& services)
     // --- Operating panels: buttons only, gauges, debug
 
     // --- Activation: connection manager, group manager, RF combiner
+    router.setContentFactory("ConnectionManager", [r](const WindowRouter::ContentRequest&) -> QWidget* {
+        return new ConnectionManagerView(r->connectionManager(), r->dataModel(), r->modelContext(), *r,
+                                         r->fileLogger());
+    });
+    router.setContentFactory("GroupManager", [r](const WindowRouter::ContentRequest&) -> QWidget* {
+        return new GroupManagerView(r->groupManager(), r->modelContext(), *r, r->fileLogger());
+    });
+    router.setContentFactory("RFCombiner", [r](const WindowRouter::ContentRequest& request) -> QWidget* {
+        // Without a group the router shows its own "No Group ID supplied".
+        const auto* groupID = std::get_if<qvstore::Uuid>(&request.value);
+        if (!groupID)
+            return nullptr;
+        return new RFCombinerView(r->dataModel(), r->modelContext(), *groupID);
+    });
 
     // --- Announcements
 }

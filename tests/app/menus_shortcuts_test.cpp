@@ -86,6 +86,36 @@ TEST_F(MenusTest, ShortcutsOpenTheirWindowsFromAnyWindow)
     EXPECT_EQ(quits_, 1);
 }
 
+TEST_F(MenusTest, CtrlWClosesTheWindowUnlessAnEnabledWakeKeyInThatWindowClaimsIt)
+{
+    // A selected group enables the group manager's Wake key.
+    auto group = DBModelGroup::make("Stack", false);
+    context().insert(group);
+    ASSERT_TRUE(context().save().ok());
+    router_->open("About");
+    router_->open("GroupManager");
+    QMainWindow* about = router_->windows("About").front();
+    QMainWindow* groups = router_->windows("GroupManager").front();
+
+    press(groups, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return logCount("GroupManagerView body: Waking group Stack") == 1; }));
+    settle();
+    EXPECT_EQ(router_->windows("GroupManager").size(), 1u);
+
+    // The claim is the group manager's alone.
+    press(about, Qt::Key_W, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(router_->windows("About").empty());
+
+    // Without a selection Wake is disabled and Ctrl+W closes as anywhere.
+    context().remove(group);
+    ASSERT_TRUE(context().save().ok());
+    press(groups, Qt::Key_W, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(router_->windows("GroupManager").empty());
+    EXPECT_EQ(logCount("Waking group"), 1u);
+}
+
 TEST_F(MenusTest, EveryWindowItemOpensItsWindowWithoutAValue)
 {
     struct Item {

@@ -103,10 +103,6 @@ TEST_F(RouterTest, DeclaresSeventeenScenesWithTheirTitlesKindsAndSizes)
         //
         "DebugInfo",
         // activation
-        "ConnectionManager",
-        //
-        "GroupManager",
-        //
         "Announcements",
     };
     EXPECT_EQ(placeholders, waiting);

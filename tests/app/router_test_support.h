@@ -66,6 +66,8 @@ protected:
         ASSERT_TRUE(opened);
         store_ = opened.value();
         dataModel_ = std::make_unique<DMRoot>(*logger_);
+        if (auto early = initialConnections(); !early.empty())
+            dataModel_->setConnections(std::move(early));
         connectionManager_ = std::make_unique<ConnectionManager>(*dataModel_, context(), *logger_,
                                                                  std::make_shared<NoActivity>());
         groupManager_ = std::make_unique<GroupManager>(*dataModel_, *connectionManager_, context(), *logger_);
@@ -87,6 +89,11 @@ protected:
         s.openUrl = [this](const QUrl& url) { openedUrls_.push_back(url); };
         return s;
     }
+
+    // Live connections the registry holds before the managers are made:
+    // tests that drive a link's clock and ticks themselves build them with
+    // the test constructor (logger_ exists by then).
+    virtual DMRoot::ConnectionList initialConnections() { return {}; }
 
     void TearDown() override
     {

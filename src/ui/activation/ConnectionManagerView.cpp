@@ -1,0 +1,338 @@
+#include "ui/activation/ConnectionManagerView.h"
+
+#include "link/StateModel.h"
+#include "support/FileLogger.h"
+#include "ui/FloatControl.h"
+#include "ui/activation/ActivationWidgets.h"
+#include "ui/widgets/ClaimedShortcut.h"
+#include "ui/widgets/StateLamp.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using activation::boldLabel;
+using activation::keyButton;
+using activation::plainLabel;
+
+namespace {
+
+QString stateText(enumStateModelStates state)
+{
+    const std::string_view text = rawValue(state);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool gone(const ConnectionManagerView::Row& row)
+{
+    return row && (row->isDeleted() || row->isPendingDeletion());
+}
+
+} // namespace
+
+ConnectionManagerView::ConnectionManagerView(ConnectionManager& connectionManager, DMRoot& dataModel,
+                                             qvstore::StoreContext& modelContext, WindowActions& windowActions,
+                                             FileLogger& fileLogger, QWidget* parent)
+    : QWidget(parent),
+      connectionManager_(connectionManager),
+      dataModel_(dataModel),
+      modelContext_(modelContext),
+      windowActions_(windowActions),
+      fileLogger_(fileLogger)
+{
+    setObjectName(QStringLiteral("ConnectionManagerView"));
+    setMinimumSize(500, 300);
+
+    float_ = new FloatControl(this, FloatControl::storedSetting(modelContext_),
+                              QStringLiteral("Float Connections activation window"));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(activation::floatToolbar(*float_, this));
+
+    title_ = boldLabel(QStringLiteral("Connections"), this);
+    outer->addWidget(title_);
+
+    emptyNote_ = plainLabel(QStringLiteral("No connections available"), this);
+    emptyNote_->setObjectName(QStringLiteral("noConnectionsNote"));
+    emptyNote_->setForegroundRole(QPalette::PlaceholderText);
+    outer->addWidget(emptyNote_);
+
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("connectionList"));
+    list_->setAccessibleName(QStringLiteral("Connections"));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(list_, &QListWidget::itemSelectionChanged, this, &ConnectionManagerView::takeListSelection);
+    outer->addWidget(list_, 1);
+
+    auto* keys = new QHBoxLayout;
+    start_ = keyButton(QStringLiteral("Start"), QStringLiteral("Start a connection. Keyboard shortcut Command-S."),
+                       QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    stop_ = keyButton(QStringLiteral("Stop"), QStringLiteral("Stop a connection. Keyboard shortcut Command-T."),
+                      QKeySequence(Qt::CTRL | Qt::Key_T), this);
+    // Ctrl+W is also the menu's Close Window: the key claims it while it is
+    // enabled, and leaves it to the menu otherwise.
+    wake_ = keyButton(QStringLiteral("Wake"), QStringLiteral("Wake a connection. Keyboard shortcut Command-W."), {},
+                      this);
+    new ClaimedShortcut(wake_, QKeySequence(Qt::CTRL | Qt::Key_W));
+    sleep_ = keyButton(QStringLiteral("Sleep"), QStringLiteral("Sleep a connection. Keyboard shortcut Command-P."),
+                       QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    for (QPushButton* key : {start_, stop_, wake_, sleep_})
+        keys->addWidget(key);
+    keys->addStretch(1);
+    outer->addLayout(keys);
+
+    connect(start_, &QPushButton::clicked, this, &ConnectionManagerView::startSelectedConnection);
+    connect(stop_, &QPushButton::clicked, this, &ConnectionManagerView::stopSelectedConnection);
+    connect(wake_, &QPushButton::clicked, this, [this] { runConnectionCommand(Command::Wake); });
+    connect(sleep_, &QPushButton::clicked, this, [this] { runConnectionCommand(Command::Sleep); });
+
+    qvstore::FetchDescriptor enabledByName;
+    enabledByName.predicate = qvstore::Predicate::equals("enabled", qvstore::Value(true));
+    enabledByName.sortBy = qvstore::SortKey{"name", {}};
+    connections_ = modelContext_.liveQuery<DBModelConnection>(enabledByName);
+    connectionsWatch_ = connections_->observe([this] {
+        watchRows();
+        rebuild();
+    });
+    watchRows();
+
+    // A first start adds a live connection; every link's state moves the
+    // texts and the keys.
+    connect(&dataModel_, &DMRoot::connectionsChanged, this, [this] {
+        watchLinks();
+        refreshStates();
+    });
+    watchLinks();
+
+    rebuild();
+}
+
+ConnectionManagerView::~ConnectionManagerView()
+{
+    for (auto& c : linkWatches_)
+        disconnect(c);
+}
+
+void ConnectionManagerView::log(enumLogLevel level, const std::string& message) const
+{
+    fileLogger_.Log(level, kClass, "body", message);
+}
+
+void ConnectionManagerView::watchRows()
+{
+    rowWatches_.clear();
+    for (const auto& row : connections_->rows()) {
+        rowWatches_.push_back(row->observe([this](std::string_view field) {
+            // Renames and (dis)abling change the order or the membership;
+            // the query re-evaluates on the values in memory.
+            if (field == "name" || field == "enabled")
+                connections_->refresh();
+        }));
+    }
+}
+
+void ConnectionManagerView::watchLinks()
+{
+    for (auto& c : linkWatches_)
+        disconnect(c);
+    linkWatches_.clear();
+    // The list only grows and every entry lives for the rest of the run.
+    for (const auto& live : dataModel_.connectionsSnapshot()) {
+        if (live)
+            linkWatches_.push_back(
+                connect(&live->state, &StateModel::StateChanged, this, &ConnectionManagerView::refreshStates));
+    }
+}
+
+void ConnectionManagerView::rebuild()
+{
+    dropDeletedSelection();
+    rebuilding_ = true;
+    list_->clear();
+    rows_.clear();
+
+    const auto rows = connections_->rows();
+    for (const auto& row : rows) {
+        auto* cell = new QWidget;
+        auto* layout = new QHBoxLayout(cell);
+        layout->setContentsMargins(4, 2, 4, 2);
+        RowWidgets widgets;
+        widgets.record = row;
+        widgets.name = plainLabel(QString::fromStdString(row->name()), cell);
+        widgets.state = plainLabel(QString(), cell);
+        widgets.lamp = new StateLamp(dataModel_, row->ConnectionID(), cell);
+        layout->addWidget(widgets.name, 0, Qt::AlignVCenter);
+        layout->addStretch(1);
+        layout->addWidget(widgets.state, 0, Qt::AlignVCenter);
+        layout->addWidget(widgets.lamp, 0, Qt::AlignVCenter);
+
+        auto* item = new QListWidgetItem(list_);
+        item->setSizeHint(cell->sizeHint());
+        list_->setItemWidget(item, cell);
+        if (row == selected_) {
+            item->setSelected(true);
+            list_->setCurrentItem(item);
+        }
+        rows_.push_back(widgets);
+    }
+    emptyNote_->setVisible(rows.empty());
+    rebuilding_ = false;
+    refreshStates();
+}
+
+void ConnectionManagerView::refreshStates()
+{
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        RowWidgets& row = rows_[i];
+        // stateOf searches under the registry lock and releases it; the lamp
+        // asks for its colour afterwards, on its own.
+        row.state->setText(stateText(dataModel_.stateOf(row.record->ConnectionID())));
+        if (QListWidgetItem* item = list_->item(static_cast<int>(i)))
+            item->setData(Qt::AccessibleTextRole, row.name->text() + QStringLiteral(", ") + row.state->text());
+    }
+    refreshKeys();
+}
+
+void ConnectionManagerView::dropDeletedSelection()
+{
+    if (gone(selected_)) {
+        selected_.reset();
+        selectedWatch_.reset();
+    }
+}
+
+enumStateModelStates ConnectionManagerView::selectedState() const
+{
+    return selected_ ? dataModel_.stateOf(selected_->ConnectionID()) : enumStateModelStates::InterfaceClosed;
+}
+
+void ConnectionManagerView::refreshKeys()
+{
+    dropDeletedSelection();
+    const bool selected = static_cast<bool>(selected_);
+    const enumStateModelStates state = selectedState();
+    start_->setEnabled(selected && state == enumStateModelStates::InterfaceClosed);
+    stop_->setEnabled(selected && state != enumStateModelStates::InterfaceClosed);
+    wake_->setEnabled(!wakeDisabled());
+    sleep_->setEnabled(selected && state == enumStateModelStates::Connected);
+}
+
+bool ConnectionManagerView::hasWakeMethod(const DBModelConnection& row)
+{
+    switch (row.commsInterface()) {
+    case 1: return row.raiseRTS() || row.raiseDTR();
+    case 2: return row.modBusEnabled() && row.modBusForOn();
+    default: return false;
+    }
+}
+
+bool ConnectionManagerView::wakeDisabled() const
+{
+    if (!selected_ || gone(selected_))
+        return true;
+    // Without a wake method the registry is not searched at all.
+    if (!hasWakeMethod(*selected_))
+        return true;
+    return selectedState() != enumStateModelStates::Disconnected;
+}
+
+void ConnectionManagerView::selectConnection(const Row& row)
+{
+    if (row == selected_)
+        return;
+    selected_ = gone(row) ? nullptr : row;
+    selectedWatch_.reset();
+    if (selected_) {
+        // The wake method is read from the row: an edit in the settings
+        // window moves the Wake key at once.
+        selectedWatch_ = selected_->observe([this](std::string_view) { refreshKeys(); });
+    }
+    rebuilding_ = true;
+    list_->clearSelection();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].record == selected_) {
+            QListWidgetItem* item = list_->item(static_cast<int>(i));
+            item->setSelected(true);
+            list_->setCurrentItem(item);
+        }
+    }
+    rebuilding_ = false;
+    refreshKeys();
+}
+
+void ConnectionManagerView::takeListSelection()
+{
+    if (rebuilding_)
+        return;
+    const QList<QListWidgetItem*> picked = list_->selectedItems();
+    Row row;
+    if (!picked.isEmpty()) {
+        const int index = list_->row(picked.front());
+        if (index >= 0 && static_cast<std::size_t>(index) < rows_.size())
+            row = rows_[static_cast<std::size_t>(index)].record;
+    }
+    selectConnection(row);
+}
+
+void ConnectionManagerView::startSelectedConnection()
+{
+    dropDeletedSelection();
+    // The row is held for the whole call: the operation may open windows
+    // and the selection may move meanwhile.
+    const Row row = selected_;
+    if (!row)
+        return;
+    const std::string name = row->name();
+    if (connectionManager_.Start(row, windowActions_))
+        log(enumLogLevel::debug, "Connection started successfully: " + name);
+    else
+        log(enumLogLevel::error, "Failed to start connection: " + name);
+    refreshStates();
+}
+
+void ConnectionManagerView::stopSelectedConnection()
+{
+    dropDeletedSelection();
+    const Row row = selected_;
+    if (!row)
+        return;
+    const std::string name = row->name();
+    if (connectionManager_.Stop(row, windowActions_))
+        log(enumLogLevel::debug, "Connection stopped successfully: " + name);
+    else
+        log(enumLogLevel::error, "Failed to stop connection: " + name);
+    refreshStates();
+}
+
+void ConnectionManagerView::runConnectionCommand(Command command)
+{
+    dropDeletedSelection();
+    const Row row = selected_;
+    if (!row)
+        return;
+    if (command == Command::Wake)
+        connectionManager_.Wake(row);
+    else
+        connectionManager_.Sleep(row);
+    refreshStates();
+}
+
+void ConnectionManagerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A spontaneous show is the window system restoring a minimised window:
+    // not a new showing.
+    if (!event->spontaneous())
+        doOnAppear();
+}
+
+void ConnectionManagerView::doOnAppear()
+{
+    float_->loadFloatSetting();
+    if (!selected_ && !rows_.empty())
+        selectConnection(rows_.front().record);
+}

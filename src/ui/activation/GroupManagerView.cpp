@@ -1,0 +1,248 @@
+#include "ui/activation/GroupManagerView.h"
+
+#include "support/FileLogger.h"
+#include "ui/FloatControl.h"
+#include "ui/activation/ActivationWidgets.h"
+#include "ui/widgets/ClaimedShortcut.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using activation::boldLabel;
+using activation::keyButton;
+using activation::plainLabel;
+
+namespace {
+
+bool gone(const GroupManagerView::Row& group)
+{
+    return group && (group->isDeleted() || group->isPendingDeletion());
+}
+
+} // namespace
+
+GroupManagerView::GroupManagerView(GroupManager& groupManager, qvstore::StoreContext& modelContext,
+                                   WindowActions& windowActions, FileLogger& fileLogger, QWidget* parent)
+    : QWidget(parent),
+      groupManager_(groupManager),
+      modelContext_(modelContext),
+      windowActions_(windowActions),
+      fileLogger_(fileLogger)
+{
+    setObjectName(QStringLiteral("GroupManagerView"));
+    setMinimumSize(500, 300);
+
+    float_ = new FloatControl(this, FloatControl::storedSetting(modelContext_),
+                              QStringLiteral("Float Groups activation window"));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(activation::floatToolbar(*float_, this));
+
+    title_ = boldLabel(QStringLiteral("Groups"), this);
+    outer->addWidget(title_);
+
+    emptyNote_ = plainLabel(QStringLiteral("No groups available"), this);
+    emptyNote_->setObjectName(QStringLiteral("noGroupsNote"));
+    emptyNote_->setForegroundRole(QPalette::PlaceholderText);
+    outer->addWidget(emptyNote_);
+
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("groupList"));
+    list_->setAccessibleName(QStringLiteral("Groups"));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(list_, &QListWidget::itemSelectionChanged, this, &GroupManagerView::takeListSelection);
+    outer->addWidget(list_, 1);
+
+    auto* keys = new QHBoxLayout;
+    start_ = keyButton(QStringLiteral("Start"), QStringLiteral("Start a Group. Keyboard shortcut Command-S."),
+                       QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    stop_ = keyButton(QStringLiteral("Stop"), QStringLiteral("Stop a Group. Keyboard shortcut Command-T."),
+                      QKeySequence(Qt::CTRL | Qt::Key_T), this);
+    // Ctrl+W is also the menu's Close Window: the key claims it while a group
+    // is selected, and leaves it to the menu otherwise.
+    wake_ = keyButton(QStringLiteral("Wake"), QStringLiteral("Wake a Group. Keyboard shortcut Command-W."), {}, this);
+    new ClaimedShortcut(wake_, QKeySequence(Qt::CTRL | Qt::Key_W));
+    sleep_ = keyButton(QStringLiteral("Sleep"), QStringLiteral("Sleep a Group. Keyboard shortcut Command-P."),
+                       QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    for (QPushButton* key : {start_, stop_, wake_, sleep_})
+        keys->addWidget(key);
+    keys->addStretch(1);
+    outer->addLayout(keys);
+
+    connect(start_, &QPushButton::clicked, this, &GroupManagerView::startSelectedGroup);
+    connect(stop_, &QPushButton::clicked, this, &GroupManagerView::stopSelectedGroup);
+    connect(wake_, &QPushButton::clicked, this, &GroupManagerView::wakeSelectedGroup);
+    connect(sleep_, &QPushButton::clicked, this, &GroupManagerView::sleepSelectedGroup);
+
+    // No sort: the groups come in the order the store holds them.
+    groups_ = modelContext_.liveQuery<DBModelGroup>();
+    groupsWatch_ = groups_->observe([this] {
+        watchRows();
+        rebuild();
+    });
+    watchRows();
+    rebuild();
+}
+
+void GroupManagerView::watchRows()
+{
+    rowWatches_.clear();
+    for (const auto& group : groups_->rows()) {
+        rowWatches_.push_back(group->observe([this, raw = group.get()](std::string_view field) {
+            if (field != "name")
+                return;
+            // A rename changes only the text; the list keeps its order.
+            for (std::size_t i = 0; i < rows_.size(); ++i) {
+                if (rows_[i].record.get() != raw)
+                    continue;
+                const QString name = QString::fromStdString(raw->name());
+                rows_[i].name->setText(name);
+                if (QListWidgetItem* item = list_->item(static_cast<int>(i)))
+                    item->setData(Qt::AccessibleTextRole, name);
+            }
+        }));
+    }
+}
+
+void GroupManagerView::rebuild()
+{
+    dropDeletedSelection();
+    rebuilding_ = true;
+    list_->clear();
+    rows_.clear();
+
+    const auto groups = groups_->rows();
+    for (const auto& group : groups) {
+        auto* cell = new QWidget;
+        auto* layout = new QHBoxLayout(cell);
+        layout->setContentsMargins(4, 2, 4, 2);
+        RowWidgets widgets;
+        widgets.record = group;
+        widgets.name = plainLabel(QString::fromStdString(group->name()), cell);
+        layout->addWidget(widgets.name, 0, Qt::AlignVCenter);
+        layout->addStretch(1);
+
+        auto* item = new QListWidgetItem(list_);
+        item->setData(Qt::AccessibleTextRole, QString::fromStdString(group->name()));
+        item->setSizeHint(cell->sizeHint());
+        list_->setItemWidget(item, cell);
+        if (group == selected_) {
+            item->setSelected(true);
+            list_->setCurrentItem(item);
+        }
+        rows_.push_back(widgets);
+    }
+    emptyNote_->setVisible(groups.empty());
+    rebuilding_ = false;
+    refreshKeys();
+}
+
+void GroupManagerView::dropDeletedSelection()
+{
+    if (gone(selected_))
+        selected_.reset();
+}
+
+void GroupManagerView::refreshKeys()
+{
+    dropDeletedSelection();
+    const bool selected = static_cast<bool>(selected_);
+    for (QPushButton* key : {start_, stop_, wake_, sleep_})
+        key->setEnabled(selected);
+}
+
+void GroupManagerView::selectGroup(const Row& group)
+{
+    if (group == selected_)
+        return;
+    selected_ = gone(group) ? nullptr : group;
+    rebuilding_ = true;
+    list_->clearSelection();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].record == selected_) {
+            QListWidgetItem* item = list_->item(static_cast<int>(i));
+            item->setSelected(true);
+            list_->setCurrentItem(item);
+        }
+    }
+    rebuilding_ = false;
+    refreshKeys();
+}
+
+void GroupManagerView::takeListSelection()
+{
+    if (rebuilding_)
+        return;
+    const QList<QListWidgetItem*> picked = list_->selectedItems();
+    Row group;
+    if (!picked.isEmpty()) {
+        const int index = list_->row(picked.front());
+        if (index >= 0 && static_cast<std::size_t>(index) < rows_.size())
+            group = rows_[static_cast<std::size_t>(index)].record;
+    }
+    selectGroup(group);
+}
+
+void GroupManagerView::run(Operation operation)
+{
+    dropDeletedSelection();
+    // Held for the whole call: a start may open windows meanwhile.
+    const Row group = selected_;
+    if (!group)
+        return;
+    const char* prefix = "";
+    switch (operation) {
+    case Operation::Start: prefix = "Starting group "; break;
+    case Operation::Stop: prefix = "Stopping group "; break;
+    case Operation::Wake: prefix = "Waking group "; break;
+    case Operation::Sleep: prefix = "Sleeping group "; break;
+    }
+    fileLogger_.Log(enumLogLevel::debug, kClass, "body", prefix + group->name());
+
+    const qvstore::Uuid groupID = group->GroupID();
+    switch (operation) {
+    case Operation::Start: groupManager_.Start(groupID, windowActions_); break;
+    case Operation::Stop: groupManager_.Stop(groupID, windowActions_); break;
+    case Operation::Wake: groupManager_.Wake(groupID); break;
+    case Operation::Sleep: groupManager_.Sleep(groupID); break;
+    }
+}
+
+void GroupManagerView::startSelectedGroup()
+{
+    run(Operation::Start);
+}
+
+void GroupManagerView::stopSelectedGroup()
+{
+    run(Operation::Stop);
+}
+
+void GroupManagerView::wakeSelectedGroup()
+{
+    run(Operation::Wake);
+}
+
+void GroupManagerView::sleepSelectedGroup()
+{
+    run(Operation::Sleep);
+}
+
+void GroupManagerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        doOnAppear();
+}
+
+void GroupManagerView::doOnAppear()
+{
+    float_->loadFloatSetting();
+    if (!selected_ && !rows_.empty())
+        selectGroup(rows_.front().record);
+}
