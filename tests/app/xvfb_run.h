@@ -1,0 +1,107 @@
+#pragma once
+
+// Runs part of the current test program again under a private Xvfb (no TCP
+// listener), on the X11 platform, so its windows can be photographed.
+//
+// The child run sees QUORVANE_SCREENSHOT_CHILD=1 and
+// QUORVANE_SCREENSHOT_DIR (where the pictures go); the parent skips when
+// Xvfb is missing or does not start.
+
+#include "common/QtTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace xvfbrun {
+
+inline bool inChild()
+{
+    return qEnvironmentVariableIsSet("QUORVANE_SCREENSHOT_CHILD");
+}
+
+inline bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// Where a picture goes: $QUORVANE_SCREENSHOT_DIR or the test program's folder.
+inline QString screenshotPath(const QString& fileName)
+{
+    const QByteArray dir = qgetenv("QUORVANE_SCREENSHOT_DIR");
+    const QString folder = dir.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(dir);
+    return QDir(folder).filePath(fileName);
+}
+
+struct ChildRun {
+    bool skipped = false;
+    QString why;
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray output;
+};
+
+// Runs this program with --gtest_filter=<filter> under a fresh Xvfb.
+inline ChildRun runUnderXvfb(const QString& filter)
+{
+    ChildRun run;
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) {
+        run.skipped = true;
+        run.why = QStringLiteral("Xvfb is not installed");
+        return run;
+    }
+    // Xvfb picks a free display itself and writes its number to our pipe
+    // once it accepts clients, so parallel runs never collide.
+    QProcess server;
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+    if (!server.waitForStarted(5000)) {
+        run.skipped = true;
+        run.why = QStringLiteral("Xvfb did not start");
+        return run;
+    }
+    QByteArray announced;
+    testsupport::waitUntil(
+        [&] {
+            announced += server.readAllStandardOutput();
+            return announced.contains('\n') || server.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(15));
+    bool numberOk = false;
+    const int display = announced.trimmed().toInt(&numberOk);
+    if (!numberOk || server.state() == QProcess::NotRunning) {
+        run.skipped = true;
+        run.why = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(server.readAllStandardError());
+        server.kill();
+        server.waitForFinished(2000);
+        return run;
+    }
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QUORVANE_SCREENSHOT_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QUORVANE_SCREENSHOT_DIR"), QCoreApplication::applicationDirPath());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    run.finished = child.waitForFinished(120000);
+    run.output = child.readAll();
+    run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+
+    server.terminate();
+    if (!server.waitForFinished(5000)) {
+        server.kill();
+        server.waitForFinished(2000);
+    }
+    return run;
+}
+
+} // namespace xvfbrun
