@@ -247,6 +247,41 @@ TEST_F(ConnectionManagerWindow, StartAndStopLogTheirOutcomeAndRowsFollowTheLink)
     EXPECT_EQ(keys(*view), "Stwp");
 }
 
+TEST_F(ConnectionManagerWindow, ANetworkLinkWhoseAdapterWentAwayRecoversByStopAndStart)
+{
+    auto adapter = std::make_unique<ampsim::AmpSim>(ampsim::Family::Type1);
+    const uint16_t port = adapter->startTcp();
+    ASSERT_NE(port, 0);
+    auto row = serialRow(context(), "Remote", "");
+    row->setCommsInterface(2);
+    testsupport::pointAtLoopback(*row, port, testsupport::freeLoopbackPort());
+    row->setConnectionID(driven_.id);
+    ASSERT_TRUE(context().save().ok());
+    const std::vector<ManualClock*> clocks{driven_.clock.get()};
+
+    ConnectionManagerView* view = open();
+    view->startKey()->click();
+    ASSERT_TRUE(tickUntil(*ticks_, clocks, [&] { return driven_.state() == enumStateModelStates::Connected; }, 15s));
+
+    // The adapter closes its end: the amplifier counts as gone once the
+    // link's clock passes 4 s, and Stop is what the window offers.
+    adapter.reset();
+    ASSERT_TRUE(tickUntil(*ticks_, clocks, [&] { return driven_.state() == enumStateModelStates::Disconnected; }));
+    EXPECT_EQ(rowOf(*view, row)->state->text(), QStringLiteral("Disconnected from amplifier"));
+    EXPECT_EQ(keys(*view), "sTwp");
+    view->stopKey()->click();
+    ASSERT_TRUE(waitUntil([&] { return driven_.state() == enumStateModelStates::InterfaceClosed; }));
+    EXPECT_EQ(logCount("Connection stopped successfully: Remote"), 1u);
+    EXPECT_EQ(keys(*view), "Stwp");
+
+    adapter = std::make_unique<ampsim::AmpSim>(ampsim::Family::Type1);
+    ASSERT_EQ(adapter->startTcp(port), port);
+    view->startKey()->click();
+    EXPECT_EQ(logCount("Connection started successfully: Remote"), 2u);
+    ASSERT_TRUE(tickUntil(*ticks_, clocks, [&] { return driven_.state() == enumStateModelStates::Connected; }, 15s));
+    EXPECT_EQ(rowOf(*view, row)->state->text(), QStringLiteral("Connected to amplifier"));
+}
+
 TEST_F(ConnectionManagerWindow, TwoRowsWithOneNameActOnTheirOwnConnections)
 {
     ampsim::AmpSim first(ampsim::Family::Type1);
