@@ -211,8 +211,15 @@ Result<std::shared_ptr<Store>> Store::open(const std::filesystem::path& file) {
     std::optional<StoreError> err;
     try {
         core->db = std::make_unique<SQLite::Database>(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        core->db->setBusyTimeout(2000);
-        err = prepare(*core);
+        // SQLite quietly opens a file it may not write read-only. Every save
+        // would then fail, and the first read of a WAL store would leave
+        // -wal and -shm files behind, so refuse it before anything is read.
+        if (sqlite3_db_readonly(core->db->getHandle(), "main") == 1) {
+            err = StoreError{StoreErrorKind::IO, "the file cannot be written"};
+        } else {
+            core->db->setBusyTimeout(2000);
+            err = prepare(*core);
+        }
     } catch (const SQLite::Exception& e) {
         err = errorFrom(e);
     } catch (const std::exception& e) {

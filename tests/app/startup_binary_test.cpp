@@ -7,8 +7,12 @@
 #include "app/SingleInstance.h"
 
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace startuptest;
 
@@ -33,7 +37,7 @@ protected:
     // it holds the single-instance lock (so it is past the point where it
     // takes SIGTERM like Quit), sends SIGTERM: it finishes starting up, then
     // ends cleanly. The store is read only after the program has ended.
-    ProgramRun run()
+    ProgramRun run(const QStringList& prefix = {})
     {
         QProcess p;
         auto env = QProcessEnvironment::systemEnvironment();
@@ -41,7 +45,9 @@ protected:
         env.insert("XDG_STATE_HOME", QString::fromStdString((root / "state").string()));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(QUORVANE_BINARY_PATH), {});
+        QStringList command = prefix;
+        command << QStringLiteral(QUORVANE_BINARY_PATH);
+        p.start(command.takeFirst(), command);
         EXPECT_TRUE(p.waitForStarted(10000));
         const std::string lockText = std::to_string(p.processId()) + "\n";
         const fs::path lock = SingleInstanceLock::lockFileIn(dataFolder());
@@ -126,4 +132,51 @@ TEST_F(BinaryTest, ASecondInstanceSaysSoAndLeavesTheStoreAlone)
     EXPECT_NE(r.err.find("Quorvane is already running.\n"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(storeFile()));
     EXPECT_FALSE(fs::exists(root / "state"));
+}
+
+TEST_F(BinaryTest, AStoreFileThatCannotBeWrittenEndsTheProgramAndStaysAsItWas)
+{
+    {
+        const ProgramRun first = run();
+        ASSERT_EQ(first.exitCode, 0) << first.err;
+    }
+    // Root may write any file, so as root the program runs as nobody on a
+    // tree nobody owns; any other user is unprivileged already.
+    QStringList asUser;
+    if (::geteuid() == 0) {
+        const struct passwd* nobody = ::getpwnam("nobody");
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (nobody == nullptr || setpriv.isEmpty())
+            GTEST_SKIP() << "running as root, and there is no user nobody or no setpriv to drop privileges with";
+        ASSERT_EQ(::chown(root.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            ASSERT_EQ(::lchown(e.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0) << e.path();
+        asUser << setpriv << QStringLiteral("--reuid=%1").arg(nobody->pw_uid)
+               << QStringLiteral("--regid=%1").arg(nobody->pw_gid) << QStringLiteral("--clear-groups")
+               << QStringLiteral("--");
+    }
+    fs::permissions(storeFile(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::vector<fs::path> before;
+    for (const auto& e : fs::directory_iterator(dataFolder()))
+        before.push_back(e.path());
+    const std::string bytes = readFile(storeFile());
+    const auto modified = fs::last_write_time(storeFile());
+
+    const ProgramRun r = run(asUser);
+    EXPECT_EQ(r.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("cannot open the settings store " + storeFile().string() + ": the file cannot be written"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(readFile(storeFile()), bytes);
+    EXPECT_EQ(fs::last_write_time(storeFile()), modified);
+    std::vector<fs::path> after;
+    for (const auto& e : fs::directory_iterator(dataFolder()))
+        after.push_back(e.path());
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(fs::exists(storeFile().string() + "-wal"));
+    EXPECT_FALSE(fs::exists(storeFile().string() + "-shm"));
 }
