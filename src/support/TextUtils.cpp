@@ -133,6 +133,32 @@ std::string TrimLeadingWhitespace(std::string_view text)
     return TrimLeading(text, IsWhitespaceOrNewline);
 }
 
+std::string Trim(std::string_view text, const ScalarSet& set)
+{
+    // Scan forward once, remembering where the last non-member ended.
+    std::size_t begin = std::string_view::npos;
+    std::size_t end = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        char32_t c = 0;
+        const std::size_t n = Decode(text, pos, c);
+        if (c == kInvalid || !set(c)) {
+            if (begin == std::string_view::npos)
+                begin = pos;
+            end = pos + n;
+        }
+        pos += n;
+    }
+    if (begin == std::string_view::npos)
+        return {};
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::string TrimWhitespace(std::string_view text)
+{
+    return Trim(text, IsWhitespaceOrNewline);
+}
+
 std::size_t CharacterCount(std::string_view text)
 {
     std::size_t count = 0;

@@ -24,6 +24,14 @@ std::string TrimLeading(std::string_view text, std::u32string_view members);
 // Trim white space and line breaks.
 std::string TrimLeadingWhitespace(std::string_view text);
 
+// The text without the scalars of the set at either end. Unlike the leading
+// trim this works scalar by scalar (a combining mark after a trimmed blank
+// stays), and a text made only of members comes back empty: it is the trim
+// applied to numbers read from the amplifier, where " \r\n" means nothing.
+std::string Trim(std::string_view text, const ScalarSet& set);
+// Trim white space and line breaks at both ends.
+std::string TrimWhitespace(std::string_view text);
+
 // The text centred in width characters with the pad repeated; the extra pad
 // of an odd difference goes to the left. A text at least width long comes
 // back unchanged.

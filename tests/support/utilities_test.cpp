@@ -86,6 +86,32 @@ TEST(TextUtilsTest, TrimLeading)
     EXPECT_EQ(TrimLeading("e\u0301a", U"e\u0301"), "a");
 }
 
+TEST(TextUtilsTest, TrimBothEnds)
+{
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {" 500 ", "500"},
+        {"500\n", "500"},
+        {"\r\n\t 48.27 \r\n", "48.27"},
+        {"   ", ""}, // only members: empty, unlike the leading trim
+        {"", ""},
+        {"a b", "a b"},                                  // inner blanks stay
+        {"\u00A0\u2003x\u2028\u0085", "x"},             // no-break, em space, line and next-line breaks
+        {"\u3000\u205F7\u202F", "7"},
+        {"\xFF 1 \xFE", "\xFF 1 \xFE"},                // undecodable bytes are no members
+        {" 1\xC3", "1\xC3"},                            // a cut-off sequence at the end stays
+        {"x \u0301", "x \u0301"},                       // a combining mark is no white space
+        {"\u200B1\u200B", "\u200B1\u200B"},             // zero-width space is not white space
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TrimWhitespace(c.text), c.expected) << '"' << c.text << '"';
+
+    EXPECT_EQ(Trim("--7-", [](char32_t c) { return c == U'-'; }), "7");
+}
+
 TEST(TextUtilsTest, CentrePad)
 {
     struct Case {

@@ -1,0 +1,114 @@
+#include "ui/panels/DebugPanel.h"
+
+#include "control/DMRoot.h"
+#include "link/PanelDerivation.h"
+#include "ui/panels/LiveConnection.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+QString unidentifiedBytesText(const QByteArray& bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    QString text;
+    text.reserve(bytes.size() * 3);
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        text += QLatin1Char(kDigits[b >> 4]);
+        text += QLatin1Char(kDigits[b & 0x0F]);
+        text += QLatin1Char(' ');
+    }
+    return text;
+}
+
+namespace {
+
+QLabel* plainLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+DebugPanel::DebugPanel(DMRoot& dataModel, QWidget* parent) : QWidget(parent), dataModel_(dataModel)
+{
+    setObjectName(QStringLiteral("DebugPanel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    column->addSpacing(5);
+    column->addWidget(divider);
+    column->addSpacing(5);
+
+    auto* rows = new QGridLayout;
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setHorizontalSpacing(0);
+    bytesLabel_ = plainLabel(QStringLiteral("Unidentified bytes: "), this);
+    bytesText_ = plainLabel(QString(), this);
+    flagsLabel_ = plainLabel(QStringLiteral("Flags: "), this);
+    flagsText_ = plainLabel(QString(), this);
+    rows->addWidget(bytesLabel_, 0, 0);
+    rows->addWidget(bytesText_, 0, 1);
+    rows->addWidget(flagsLabel_, 1, 0);
+    rows->addWidget(flagsText_, 1, 1);
+    rows->setColumnStretch(2, 1);
+    column->addLayout(rows);
+
+    connect(&dataModel_, &DMRoot::connectionsChanged, this, &DebugPanel::rewatch);
+    rewatch();
+}
+
+DebugPanel::~DebugPanel()
+{
+    for (auto& watch : watches_)
+        disconnect(watch);
+}
+
+void DebugPanel::setSelectedConnection(std::optional<qvstore::Uuid> connectionID)
+{
+    if (connectionID == selection_)
+        return;
+    selection_ = connectionID;
+    rewatch();
+}
+
+void DebugPanel::rewatch()
+{
+    for (auto& watch : watches_)
+        disconnect(watch);
+    watches_.clear();
+    if (Connection* connection = liveConnection(dataModel_, selection_)) {
+        UIProperties* uip = &connection->UIP;
+        watches_.push_back(connect(uip, &UIProperties::unknownBytesChanged, this, &DebugPanel::refresh));
+        // Another flags object: its own byte signal from now on.
+        watches_.push_back(connect(uip, &UIProperties::flagsChanged, this, &DebugPanel::rewatch));
+        if (HWStatusFlags* flags = uip->flags().get())
+            watches_.push_back(connect(flags, &HWStatusFlags::flagsChanged, this, &DebugPanel::refresh));
+    }
+    refresh();
+}
+
+void DebugPanel::refresh()
+{
+    const Connection* connection = liveConnection(dataModel_, selection_);
+    QString bytes;
+    QString flags;
+    if (connection) {
+        bytes = unidentifiedBytesText(connection->UIP.unknownBytes());
+        if (const auto& f = connection->UIP.flags())
+            flags = QString::fromStdString(binaryDigits(f->flags()));
+    }
+    if (bytesText_->text() != bytes)
+        bytesText_->setText(bytes);
+    if (flagsText_->text() != flags)
+        flagsText_->setText(flags);
+}
