@@ -8,12 +8,13 @@
 // Threads: main thread only. Lifetime: a child of its window's content; the
 // registry outlives it.
 
-#include "store/Uuid.h"
-
+// Qt first: moc reads the store headers only after Qt's own.
 #include <QByteArray>
 #include <QMetaObject>
 #include <QString>
 #include <QWidget>
+
+#include "store/Uuid.h"
 
 #include <optional>
 #include <vector>

@@ -242,6 +242,8 @@ void GaugesPanel::refresh()
         if (columns_[3 + i]->isHidden() == shown[i])
             columns_[3 + i]->setVisible(shown[i]);
     }
+    if (temperatureCaption_->isHidden() == any)
+        temperatureCaption_->setVisible(any);
     if (temperatureColumn_->isHidden() == any)
         temperatureColumn_->setVisible(any);
 }

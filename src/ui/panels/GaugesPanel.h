@@ -15,11 +15,12 @@
 // Threads: main thread only. Lifetime: a child of its window's content; the
 // registry and the store context outlive it.
 
-#include "store/Store.h"
-#include "store/Uuid.h"
-
+// Qt first: moc reads the store headers only after Qt's own.
 #include <QMetaObject>
 #include <QWidget>
+
+#include "store/Store.h"
+#include "store/Uuid.h"
 
 #include <array>
 #include <memory>
