@@ -12,7 +12,25 @@ BevelBox::BevelBox(QWidget* parent) : QWidget(parent)
 
 void BevelBox::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const QColor mid = palette().color(QPalette::Mid);
+    const QColor window = palette().color(QPalette::Window);
+    if (cache_.size() != pixels || cache_.devicePixelRatio() != ratio || cacheMid_ != mid ||
+        cacheWindow_ != window) {
+        cache_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        cache_.setDevicePixelRatio(ratio);
+        cache_.fill(Qt::transparent);
+        QPainter p(&cache_);
+        drawBox(p);
+        cacheMid_ = mid;
+        cacheWindow_ = window;
+    }
+    QPainter(this).drawImage(QPointF(0, 0), cache_);
+}
+
+void BevelBox::drawBox(QPainter& p) const
+{
     p.setRenderHint(QPainter::Antialiasing);
     // The outline sits half a pixel inside so its 1-pixel line is sharp; the
     // shadows need one pixel on each side.

@@ -10,6 +10,8 @@
 //
 // Main thread only.
 
+#include <QColor>
+#include <QImage>
 #include <QWidget>
 
 class BevelBox : public QWidget {
@@ -22,4 +24,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void drawBox(QPainter& p) const;
+
+    // The box as last drawn: Qt strokes translucent lines (the two shadows)
+    // through a slow path, and a panel repaints its box with every status
+    // while the box itself changes only with its size and palette.
+    QImage cache_;
+    QColor cacheMid_;
+    QColor cacheWindow_;
 };

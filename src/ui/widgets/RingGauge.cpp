@@ -86,9 +86,14 @@ void RingGauge::paintEvent(QPaintEvent*)
     const qreal ringDiameter = diameter - line;
     const QRectF ring(centre.x() - ringDiameter / 2, centre.y() - ringDiameter / 2, ringDiameter, ringDiameter);
 
-    // The empty track: a faint ring in the text colour.
-    QColor track = palette().color(QPalette::WindowText);
-    track.setAlphaF(0.15f);
+    // The empty track: the text colour faintly over the window colour,
+    // mixed here so the pen is opaque (Qt strokes a wide translucent pen
+    // through a much slower path).
+    const QColor text = palette().color(QPalette::WindowText);
+    const QColor window = palette().color(QPalette::Window);
+    auto mix = [](float a, float b) { return a * 0.15f + b * 0.85f; };
+    const QColor track = QColor::fromRgbF(mix(text.redF(), window.redF()), mix(text.greenF(), window.greenF()),
+                                          mix(text.blueF(), window.blueF()));
     p.setPen(QPen(track, line));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(ring);
@@ -115,7 +120,7 @@ void RingGauge::paintEvent(QPaintEvent*)
         QFont font = this->font();
         font.setPixelSize(13);
         p.setFont(font);
-        p.setPen(palette().color(QPalette::WindowText));
+        p.setPen(text);
         const qreal inner = ringDiameter - line - 2;
         const QString text = QFontMetricsF(font).elidedText(centreText_, Qt::ElideRight, inner);
         p.drawText(ring, Qt::AlignCenter, text);
