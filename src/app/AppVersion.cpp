@@ -7,6 +7,11 @@ std::string BuildVersionProvider::version() const
     return QUORVANE_VERSION;
 }
 
+std::string BuildVersionProvider::build() const
+{
+    return QUORVANE_BUILD_NUMBER;
+}
+
 std::string runningShortVersion(const AppVersionProvider& provider)
 {
     std::string v = provider.version();
