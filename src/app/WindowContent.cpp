@@ -1,7 +1,9 @@
 #include "app/WindowContent.h"
 
+#include "app/AboutView.h"
 #include "app/AppVersion.h"
 #include "app/Menus.h"
+#include "app/WelcomeView.h"
 #include "app/WindowRouter.h"
 #include "support/SerialInterfaces.h"
 #include "ui/activation/ConnectionManagerView.h"
@@ -38,8 +40,15 @@ void registerWindowContent(WindowRouter& router, const WindowServices& services)
     // --- Settings: groups
 
     // --- Welcome
+    router.setContentFactory("Welcome", [r, shared](const WindowRouter::ContentRequest&) -> QWidget* {
+        return new WelcomeView(r->modelContext(), shared->openUrl, shared->supportUrl);
+    });
 
     // --- About
+    router.setContentFactory("About", [shared](const WindowRouter::ContentRequest&) -> QWidget* {
+        static const BuildVersionProvider buildVersion;
+        return new AboutView(shared->version ? *shared->version : buildVersion);
+    });
 
     // --- Operating panels: LCD and buttons, LCD only, LED only
 

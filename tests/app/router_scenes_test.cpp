@@ -86,10 +86,6 @@ TEST_F(RouterTest, DeclaresSeventeenScenesWithTheirTitlesKindsAndSizes)
         "AppSettings",
         //
         "Groups",
-        //
-        "Welcome",
-        //
-        "About",
         // panels
         "LCDButtons",
         //

@@ -1,0 +1,88 @@
+// Pictures of the welcome and about windows, taken on a real X server
+// (Xvfb) and kept in the build folder (or $QUORVANE_SCREENSHOT_DIR) as
+// welcome_screenshot.png and about_screenshot.png. Without Xvfb the test is
+// skipped.
+
+#include "router_test_support.h"
+#include "xvfb_run.h"
+
+#include "app/Menus.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+using namespace windowtest;
+
+// The X11 run loads the desktop's D-Bus client library, which keeps a
+// buffer for the life of the process; that is not ours to free.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
+namespace {
+
+class ShellWindowsOnX11 : public WindowFixture {
+protected:
+    WindowServices services() override
+    {
+        WindowServices s = WindowFixture::services();
+        s.supportUrl = QStringLiteral("https://quorvane.example/support");
+        return s;
+    }
+
+    // Opens the window, lets it settle and keeps its picture.
+    void shoot(const char* id, const QString& fileName)
+    {
+        router_->open(id);
+        QMainWindow* window = router_->findWindow(id);
+        ASSERT_NE(window, nullptr) << id;
+        testsupport::spin(std::chrono::milliseconds(300));
+        QPixmap shot = window->screen()->grabWindow(window->winId());
+        if (shot.isNull())
+            shot = window->grab();
+        ASSERT_FALSE(shot.isNull());
+        const QString path = xvfbrun::screenshotPath(fileName);
+        ASSERT_TRUE(shot.save(path, "PNG")) << path.toStdString();
+        std::printf("Screenshot written to %s\n", path.toLocal8Bit().constData());
+    }
+};
+
+TEST_F(ShellWindowsOnX11, Pictures)
+{
+    if (!xvfbrun::onX11())
+        GTEST_SKIP() << "taken on X11 only (the Xvfb test runs this part)";
+
+    auto settings = DBModelApp::make();
+    context().insert(settings);
+    ASSERT_TRUE(context().save().ok());
+    version_ = FixedVersionProvider("1.0.0", "34");
+
+    UpdaterController updater(QUrl(), QStringLiteral("1.0.0"));
+    AppMenus menus(*router_, {}, &updater, [](const QUrl&) {});
+    shoot("Welcome", QStringLiteral("welcome_screenshot.png"));
+    shoot("About", QStringLiteral("about_screenshot.png"));
+}
+
+TEST(ShellWindowsScreenshot, UnderXvfb)
+{
+    if (xvfbrun::inChild())
+        GTEST_SKIP() << "inside the X11 run";
+    const QStringList files{QStringLiteral("welcome_screenshot.png"), QStringLiteral("about_screenshot.png")};
+    for (const QString& f : files)
+        QFile::remove(xvfbrun::screenshotPath(f));
+    const xvfbrun::ChildRun run = xvfbrun::runUnderXvfb(QStringLiteral("ShellWindowsOnX11*"));
+    if (run.skipped)
+        GTEST_SKIP() << run.why.toStdString();
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains("[  SKIPPED ]")) << run.output.toStdString();
+    for (const QString& f : files) {
+        const QImage image(xvfbrun::screenshotPath(f));
+        EXPECT_FALSE(image.isNull()) << f.toStdString() << "\n" << run.output.toStdString();
+    }
+}
+
+} // namespace
