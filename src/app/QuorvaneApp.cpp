@@ -1,6 +1,6 @@
 #include "app/QuorvaneApp.h"
 
-#include "app/DefaultRows.h"
+#include "control/DefaultRows.h"
 #include "app/Startup.h"
 #include "app/UpdaterController.h"
 #include "control/LogindSystemActivity.h"

@@ -9,6 +9,7 @@
 #include "ui/activation/ConnectionManagerView.h"
 #include "ui/activation/GroupManagerView.h"
 #include "ui/activation/RFCombinerView.h"
+#include "ui/settings/AppSettingsView.h"
 
 #include <QDesktopServices>
 
@@ -36,6 +37,10 @@ void registerWindowContent(WindowRouter& router, const WindowServices& services)
     // --- Settings: amplifier models
 
     // --- Settings: application
+    router.setContentFactory("AppSettings", [r](const WindowRouter::ContentRequest&) -> QWidget* {
+        return new AppSettingsView(r->modelContext(), r->fileLogger(),
+                                   {QStringLiteral("General"), QStringLiteral("Support")}, QStringLiteral("General"));
+    });
 
     // --- Settings: groups
 

@@ -31,3 +31,21 @@ std::span<const enumLCDColours> allLCDColours()
 {
     return kAll;
 }
+
+QJsonValue encodeLCDColours(enumLCDColours value)
+{
+    const std::string_view raw = rawValue(value);
+    return QJsonValue(QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())));
+}
+
+Decoded<enumLCDColours> decodeLCDColours(const QJsonValue& coded)
+{
+    if (!coded.isString())
+        return DecodingError{DecodingErrorKind::TypeMismatch, QStringLiteral("An LCD colour scheme is coded as text")};
+    const QByteArray text = coded.toString().toUtf8();
+    if (auto scheme = lcdColoursFromRaw(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))))
+        return *scheme;
+    return DecodingError{DecodingErrorKind::DataCorrupted,
+                         QStringLiteral("Cannot initialize enumLCDColours from invalid String value %1")
+                             .arg(coded.toString())};
+}

@@ -83,8 +83,6 @@ TEST_F(RouterTest, DeclaresSeventeenScenesWithTheirTitlesKindsAndSizes)
         //
         "Amplifiers",
         //
-        "AppSettings",
-        //
         "Groups",
         // panels
         "LCDButtons",

@@ -5,7 +5,7 @@
 #include "startup_test_support.h"
 
 #include "app/AppVersion.h"
-#include "app/DefaultRows.h"
+#include "control/DefaultRows.h"
 #include "app/QuorvaneApp.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"

@@ -1,4 +1,4 @@
-#include "app/DefaultRows.h"
+#include "control/DefaultRows.h"
 
 const std::array<DefaultWindowType, 4>& defaultWindowTypes()
 {
