@@ -9,6 +9,7 @@
 #include "ui/activation/ConnectionManagerView.h"
 #include "ui/activation/GroupManagerView.h"
 #include "ui/activation/RFCombinerView.h"
+#include "ui/settings/AmplifiersView.h"
 #include "ui/settings/AppSettingsView.h"
 
 #include <QDesktopServices>
@@ -35,6 +36,9 @@ void registerWindowContent(WindowRouter& router, const WindowServices& services)
     // --- Settings: connections
 
     // --- Settings: amplifier models
+    router.setContentFactory("Amplifiers", [r, shared](const WindowRouter::ContentRequest&) -> QWidget* {
+        return new AmplifiersView(r->modelContext(), r->fileLogger(), shared->clock);
+    });
 
     // --- Settings: application
     router.setContentFactory("AppSettings", [r](const WindowRouter::ContentRequest&) -> QWidget* {

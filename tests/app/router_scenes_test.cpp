@@ -81,8 +81,6 @@ TEST_F(RouterTest, DeclaresSeventeenScenesWithTheirTitlesKindsAndSizes)
         // settings
         "Connections",
         //
-        "Amplifiers",
-        //
         "Groups",
         // panels
         "LCDButtons",

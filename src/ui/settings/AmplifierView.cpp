@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace formparts;
 
 namespace {
@@ -223,11 +225,20 @@ RangeIntegerField* AmplifierView::numberRow(QLayout* rows, QLabel*& label, const
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     label = plainLabel(labelText, row);
+    // One label width for every number row, so the fields line up whichever
+    // label ("Low:" or "Half:") is shown.
+    const QFontMetrics metrics(label->font());
+    int labelWidth = 0;
+    for (const char* text : {"Low:", "Half:", "Mid:", "High:", "Full:", "Volts:", "Amps:"})
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(QString::fromLatin1(text)));
+    label->setMinimumWidth(labelWidth + 6);
     layout->addWidget(label, 0, Qt::AlignVCenter);
     auto* field = new RangeIntegerField(style, std::move(get), std::move(set), row);
     field->setPlaceholderText(title);
+    field->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("0000000000")) + 16);
     describe(field, accessibleName, hint);
-    layout->addWidget(field, 1, Qt::AlignVCenter);
+    layout->addWidget(field, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
     rows->addWidget(row);
     if (rowOut)
         *rowOut = row;

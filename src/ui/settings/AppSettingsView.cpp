@@ -22,11 +22,12 @@ AppSettingsView::AppSettingsView(qvstore::StoreContext& context, FileLogger& fil
     auto* sidebar = new QWidget(splitter_);
     sidebar->setObjectName(QStringLiteral("sidebar"));
     auto* sideLayout = new QVBoxLayout(sidebar);
-    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->setContentsMargins(0, 4, 0, 0);
     list_ = new QListWidget(sidebar);
     list_->setAccessibleName(QStringLiteral("Settings categories"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setFrameShape(QFrame::NoFrame);
+    list_->setStyleSheet(QStringLiteral("QListWidget::item { padding: 2px 8px; }"));
     for (const QString& name : options_) {
         // Page names as they stand, untranslated, in bold.
         auto* item = new QListWidgetItem(name, list_);
@@ -34,13 +35,7 @@ AppSettingsView::AppSettingsView(qvstore::StoreContext& context, FileLogger& fil
         bold.setBold(true);
         item->setFont(bold);
     }
-    // The list is only as tall as its rows; the space below stays empty.
-    list_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    list_->setFixedHeight(list_->sizeHintForRow(0) * static_cast<int>(options_.size()) + 2 * list_->frameWidth() + 4);
-    sideLayout->addWidget(list_);
-    sideLayout->addStretch(1);
+    sideLayout->addWidget(list_, 1);
     sidebar->setMinimumWidth(160);
 
     detail_ = new QWidget(splitter_);
