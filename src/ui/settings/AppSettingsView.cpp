@@ -22,12 +22,16 @@ AppSettingsView::AppSettingsView(qvstore::StoreContext& context, FileLogger& fil
     auto* sidebar = new QWidget(splitter_);
     sidebar->setObjectName(QStringLiteral("sidebar"));
     auto* sideLayout = new QVBoxLayout(sidebar);
-    sideLayout->setContentsMargins(0, 4, 0, 0);
+    sideLayout->setContentsMargins(6, 6, 6, 0);
     list_ = new QListWidget(sidebar);
     list_->setAccessibleName(QStringLiteral("Settings categories"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setFrameShape(QFrame::NoFrame);
-    list_->setStyleSheet(QStringLiteral("QListWidget::item { padding: 2px 8px; }"));
+    // A sidebar: the window's colour behind the rows, the selection inset.
+    QPalette sidebarColours = list_->palette();
+    sidebarColours.setColor(QPalette::Base, sidebarColours.color(QPalette::Window));
+    list_->setPalette(sidebarColours);
+    list_->setSpacing(2);
     for (const QString& name : options_) {
         // Page names as they stand, untranslated, in bold.
         auto* item = new QListWidgetItem(name, list_);
@@ -84,7 +88,10 @@ void AppSettingsView::onListSelection()
 
 void AppSettingsView::showSelection()
 {
-    // The page that was shown goes; the selected one starts from scratch.
+    // The page that was shown goes at once (only the list and the caller
+    // change the selection, never a page's own controls), so no discarded
+    // page goes on applying log settings; the selected one starts from
+    // scratch.
     if (page_) {
         detailLayout_->removeWidget(page_);
         delete page_.data();
