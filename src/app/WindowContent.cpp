@@ -9,6 +9,9 @@
 #include "ui/activation/ConnectionManagerView.h"
 #include "ui/activation/GroupManagerView.h"
 #include "ui/activation/RFCombinerView.h"
+#include "ui/panels/LCDButtonsView.h"
+#include "ui/panels/LCDView.h"
+#include "ui/panels/LEDView.h"
 #include "ui/settings/AmplifiersView.h"
 #include "ui/settings/AppSettingsView.h"
 
@@ -60,6 +63,16 @@ void registerWindowContent(WindowRouter& router, const WindowServices& services)
     });
 
     // --- Operating panels: LCD and buttons, LCD only, LED only
+    r->setContentFactory("LCDButtons", [r](const WindowRouter::ContentRequest& request) -> QWidget* {
+        return new LCDButtonsView(request.panelValue.value_or(App2View::unnamed()), r->dataModel(),
+                                  r->modelContext());
+    });
+    r->setContentFactory("LCDPanel", [r](const WindowRouter::ContentRequest& request) -> QWidget* {
+        return new LCDView(request.panelValue.value_or(App2View::unnamed()), r->dataModel(), r->modelContext());
+    });
+    r->setContentFactory("LEDPanel", [r](const WindowRouter::ContentRequest& request) -> QWidget* {
+        return new LEDView(request.panelValue.value_or(App2View::unnamed()), r->dataModel(), r->modelContext());
+    });
 
     // --- Operating panels: buttons only, gauges, debug
 

@@ -4,6 +4,7 @@
 #include "app/WindowContent.h"
 #include "app/WindowRouter.h"
 #include "support/FileLogger.h"
+#include "ui/panels/LCDFont.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -82,6 +83,9 @@ int main(int argc, char** argv)
         return outcome.exitCode;
     }
     quitOnTerminationSignals(app);
+    // Loaded now, after the logger is configured, so a broken font shows in
+    // the log at start rather than when the first panel opens.
+    lcdfont::load(&FileLogger::shared());
 
     int status = 0;
     {

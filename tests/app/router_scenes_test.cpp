@@ -83,12 +83,6 @@ TEST_F(RouterTest, DeclaresSeventeenScenesWithTheirTitlesKindsAndSizes)
         //
         "Groups",
         // panels
-        "LCDButtons",
-        //
-        "LCDPanel",
-        //
-        "LEDPanel",
-        //
         "Buttons",
         //
         "Gauges",

@@ -51,6 +51,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "link/Connection.h"
+
 #include "control/App2View.h"
 #include "store/Subscription.h"
 #include "store/Uuid.h"
@@ -60,7 +62,6 @@
 #include <utility>
 #include <vector>
 
-class Connection;
 class DMRoot;
 class FloatControl;
 class HWStatusFlags;

@@ -1,0 +1,293 @@
+#include "ui/panels/KeyRows.h"
+
+#include "link/Connection.h"
+#include "support/IPUtils.h"
+#include "ui/panels/PanelFrame.h"
+#include "ui/panels/PanelKeys.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeySequence>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using R = enumRequestMessageType;
+using Flag = bool (UIProperties::*)() const;
+using FlagSignal = void (UIProperties::*)();
+using StatusText = const std::string& (ObservableStatusMessage::*)() const;
+
+struct KeySpec {
+    int row;
+    const char* face; // null: a backlight key
+    R request;
+    const char* label;
+    // A fixed hint, or a prefix before the status text and a suffix.
+    const char* hint;
+    StatusText status;
+    const char* suffix;
+    // Ctrl and this key; 0: none.
+    int shortcut;
+    Flag flag;
+    FlagSignal flagSignal;
+};
+
+// In table order; row 1 has a stretch before CAT, row 2 before "◀ Band",
+// row 3 before "◀ L" and before the backlight keys.
+const std::array<KeySpec, KeyRows::kKeyCount> kKeys = {{
+    {1, "Input", R::Input, "Input", "Current Input is ", &ObservableStatusMessage::SignalSource,
+     ". Keyboard shortcut Command-I.", Qt::Key_I, &UIProperties::bInputEnabled, &UIProperties::bInputEnabledChanged},
+    {1, "Antenna", R::Antenna, "Antenna", "Current antenna is ", &ObservableStatusMessage::Antenna,
+     ". Keyboard shortcut Command-A.", Qt::Key_A, &UIProperties::bAntennaEnabled,
+     &UIProperties::bAntennaEnabledChanged},
+    {1, "Tune", R::Tune, "Tune", "Select to commence automatic Tuning. Keyboard shortcut Command-T.", nullptr, nullptr,
+     Qt::Key_T, &UIProperties::bTuneEnabled, &UIProperties::bTuneEnabledChanged},
+    {1, "Cat", R::CAT, "CAT / Alarm history", "Show CAT / Alarm history. Keyboard shortcut Command-C.", nullptr,
+     nullptr, Qt::Key_C, &UIProperties::bCatEnabled, &UIProperties::bCatEnabledChanged},
+    {1, "Display", R::Display, "Display", "Toggle display. Keyboard shortcut Command-D.", nullptr, nullptr, Qt::Key_D,
+     &UIProperties::bDisplayEnabled, &UIProperties::bDisplayEnabledChanged},
+    {1, "Set", R::Set, "Set mode", "Keyboard shortcut Command-S.", nullptr, nullptr, Qt::Key_S,
+     &UIProperties::bSetEnabled, &UIProperties::bSetEnabledChanged},
+    {2, "Operate", R::Operate, "Operate", "Current mode is ", &ObservableStatusMessage::Operate,
+     ". Keyboard shortcut Command-O.", Qt::Key_O, &UIProperties::bOperateEnabled,
+     &UIProperties::bOperateEnabledChanged},
+    {2, "RF Power", R::RFPower, "RF Power selection", "Power level is ", &ObservableStatusMessage::PowerLevel,
+     ". Keyboard shortcut Command-R.", Qt::Key_R, &UIProperties::bRFPowerEnabled,
+     &UIProperties::bRFPowerEnabledChanged},
+    {2, "\u25C0 Band", R::BandMinus, "Band selection Down", nullptr, nullptr, nullptr, 0,
+     &UIProperties::bBandMinusEnabled, &UIProperties::bBandMinusEnabledChanged},
+    {2, "Band \u25B6", R::BandPlus, "Band selection Up", nullptr, nullptr, nullptr, 0, &UIProperties::bBandPlusEnabled,
+     &UIProperties::bBandPlusEnabledChanged},
+    {3, "\u25C0 L", R::LMinus, "Inductance Down", nullptr, nullptr, nullptr, 0, &UIProperties::bLMinusEnabled,
+     &UIProperties::bLMinusEnabledChanged},
+    {3, "L \u25B6", R::LPlus, "Inductance Up", nullptr, nullptr, nullptr, 0, &UIProperties::bLPlusEnabled,
+     &UIProperties::bLPlusEnabledChanged},
+    {3, "\u25C0 C", R::CMinus, "Capacitance Down", nullptr, nullptr, nullptr, 0, &UIProperties::bCMinusEnabled,
+     &UIProperties::bCMinusEnabledChanged},
+    {3, "C \u25B6", R::CPlus, "Capacitance Up", nullptr, nullptr, nullptr, 0, &UIProperties::bCPlusEnabled,
+     &UIProperties::bCPlusEnabledChanged},
+    {3, "\u25C0 -", R::LeftArrow, "Down", "Keyboard shortcut Command-Minus.", nullptr, nullptr, Qt::Key_Minus,
+     &UIProperties::bMinusEnabled, &UIProperties::bMinusEnabledChanged},
+    {3, "+ \u25B6", R::RightArrow, "Up", "Keyboard shortcut Command-Plus.", nullptr, nullptr, Qt::Key_Plus,
+     &UIProperties::bPlusEnabled, &UIProperties::bPlusEnabledChanged},
+    {3, nullptr, R::BacklightOn, "Backlight on", "Select to turn backlight on", nullptr, nullptr, 0,
+     &UIProperties::bBacklightEnabled, &UIProperties::bBacklightEnabledChanged},
+    {3, nullptr, R::BacklightOff, "Backlight off", "Select to turn backlight off", nullptr, nullptr, 0,
+     &UIProperties::bBacklightEnabled, &UIProperties::bBacklightEnabledChanged},
+}};
+
+// A push button as wide as its face needs: the style's usual minimum width
+// would not let 18 keys fit the panel.
+class KeyButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override
+    {
+        QSize hint = QPushButton::sizeHint();
+        hint.setWidth(fontMetrics().horizontalAdvance(text()) + 2 * 10);
+        return hint;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+constexpr std::size_t kBacklightOn = 16;
+constexpr std::size_t kBacklightOff = 17;
+
+// Our own bulb pictures for the two borderless backlight keys: a filled
+// bulb, and the same bulb struck through.
+QIcon bulbIcon(bool struck, const QColor& ink)
+{
+    const int size = 16;
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    QPainterPath bulb;
+    bulb.addEllipse(QRectF(3.5, 1, 9, 9));
+    bulb.addRoundedRect(QRectF(5.5, 7.5, 5, 4), 1, 1);
+    p.drawPath(bulb.simplified());
+    p.drawRoundedRect(QRectF(5.5, 12.2, 5, 1.4), 0.6, 0.6);
+    p.drawRoundedRect(QRectF(6.2, 14.2, 3.6, 1.4), 0.6, 0.6);
+    if (struck) {
+        p.setPen(QPen(Qt::transparent, 3.2));
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.drawLine(QPointF(2, 1.5), QPointF(14, 15));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(2, 1.5), QPointF(14, 15));
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+KeyRows::KeyRows(PanelFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame)
+{
+    setObjectName(QStringLiteral("keyRows"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    std::array<QHBoxLayout*, 3> rows{};
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        column->addSpacing(r == 0 ? 2 : 5);
+        rows[r] = new QHBoxLayout();
+        column->addLayout(rows[r]);
+    }
+
+    const QColor ink = palette().color(QPalette::ButtonText);
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        const KeySpec& spec = kKeys[i];
+        QHBoxLayout* row = rows[static_cast<std::size_t>(spec.row - 1)];
+        if (spec.request == R::CAT || spec.request == R::BandMinus || spec.request == R::LMinus
+            || spec.request == R::BacklightOn)
+            row->addStretch(1);
+
+        QAbstractButton* button = nullptr;
+        if (spec.face) {
+            button = new KeyButton(QString::fromUtf8(spec.face), this);
+        } else {
+            auto* tool = new QToolButton(this);
+            tool->setAutoRaise(true);
+            tool->setIcon(bulbIcon(spec.request == R::BacklightOff, ink));
+            tool->setIconSize(QSize(16, 16));
+            tool->setContentsMargins(0, 0, 5, 0);
+            button = tool;
+        }
+        button->setObjectName(QString::fromLatin1(caseName(spec.request).data(),
+                                                  static_cast<qsizetype>(caseName(spec.request).size())));
+        button->setAccessibleName(QString::fromLatin1(spec.label));
+        button->setFocusPolicy(Qt::TabFocus);
+        connect(button, &QAbstractButton::clicked, this, [this, i] { press(i); });
+        buttons_[i] = button;
+        row->addWidget(button, 0, Qt::AlignVCenter);
+
+        if (spec.shortcut) {
+            // Ctrl stands in for Command. "+" is also taken where it needs
+            // Shift, as it does on most layouts.
+            std::vector<QKeySequence> sequences{QKeySequence(Qt::CTRL | Qt::Key(spec.shortcut))};
+            if (spec.shortcut == Qt::Key_Plus)
+                sequences.emplace_back(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus);
+            for (const QKeySequence& sequence : sequences) {
+                auto* shortcut = new QShortcut(sequence, this);
+                shortcut->setContext(Qt::WindowShortcut);
+                // A disabled key ignores its shortcut.
+                connect(shortcut, &QShortcut::activated, this, [this, i] {
+                    if (buttons_[i]->isEnabled() && buttons_[i]->isVisible())
+                        press(i);
+                });
+                shortcuts_.emplace_back(shortcut, i);
+            }
+        }
+    }
+    connect(&frame_, &PanelFrame::selectedConnectionChanged, this, &KeyRows::rewatch);
+    connect(&frame_, &PanelFrame::statusRecordChanged, this, &KeyRows::rewatchStatus);
+    rewatch(frame_.selectedConnection());
+}
+
+KeyRows::~KeyRows()
+{
+    for (auto& c : watches_)
+        disconnect(c);
+    for (auto& c : statusWatches_)
+        disconnect(c);
+}
+
+QAbstractButton* KeyRows::key(enumRequestMessageType request) const
+{
+    for (std::size_t i = 0; i < kKeys.size(); ++i)
+        if (kKeys[i].request == request)
+            return buttons_[i];
+    return nullptr;
+}
+
+void KeyRows::rewatch(Connection* connection)
+{
+    for (auto& c : watches_)
+        disconnect(c);
+    watches_.clear();
+    live_ = connection;
+    if (connection) {
+        auto again = [this] { refresh(); };
+        watches_.push_back(connect(&connection->state, &StateModel::StateChanged, this, again));
+        watches_.push_back(connect(connection, &Connection::interfaceProtocolChanged, this, again));
+        std::vector<FlagSignal> seen;
+        for (const KeySpec& spec : kKeys) {
+            if (std::find(seen.begin(), seen.end(), spec.flagSignal) != seen.end())
+                continue;
+            seen.push_back(spec.flagSignal);
+            watches_.push_back(connect(&connection->UIP, spec.flagSignal, this, again));
+        }
+    }
+    rewatchStatus(connection ? connection->UIP.StatusMessageObj().get() : nullptr);
+}
+
+void KeyRows::rewatchStatus(ObservableStatusMessage* record)
+{
+    for (auto& c : statusWatches_)
+        disconnect(c);
+    statusWatches_.clear();
+    if (record) {
+        auto again = [this] { refresh(); };
+        for (auto signal : {&ObservableStatusMessage::SignalSourceChanged, &ObservableStatusMessage::AntennaChanged,
+                            &ObservableStatusMessage::OperateChanged, &ObservableStatusMessage::PowerLevelChanged})
+            statusWatches_.push_back(connect(record, signal, this, again));
+    }
+    refresh();
+}
+
+bool KeyRows::controlsDisabled() const
+{
+    return !live_ || live_->state.State() != enumStateModelStates::Connected;
+}
+
+bool KeyRows::backlightOffered() const
+{
+    if (!live_)
+        return true;
+    return !IsRev20Protocol(rawValue(live_->interfaceProtocol()));
+}
+
+void KeyRows::refresh()
+{
+    const Connection* c = live_.data();
+    const bool disabled = controlsDisabled();
+    const ObservableStatusMessage* status = c ? c->UIP.StatusMessageObj().get() : nullptr;
+    const bool backlight = backlightOffered();
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        const KeySpec& spec = kKeys[i];
+        QAbstractButton* button = buttons_[i];
+        button->setEnabled(!disabled && (c->UIP.*spec.flag)());
+        if (spec.hint) {
+            QString hint = QString::fromUtf8(spec.hint);
+            if (spec.status) {
+                if (status)
+                    hint += QString::fromStdString((status->*spec.status)());
+                hint += QString::fromUtf8(spec.suffix);
+            }
+            if (button->accessibleDescription() != hint) {
+                button->setAccessibleDescription(hint);
+                button->setToolTip(hint);
+            }
+        }
+        if (i == kBacklightOn || i == kBacklightOff)
+            button->setVisible(backlight);
+    }
+}
+
+void KeyRows::press(std::size_t index)
+{
+    sendPanelKey(frame_.dataModel(), frame_.selectedConnectionID(), kKeys[index].request);
+}

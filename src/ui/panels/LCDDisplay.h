@@ -1,0 +1,107 @@
+#pragma once
+
+// The live copy of the amplifier's LCD in a panel window.
+//
+// Shows one of three things for the panel's selection: the power-off
+// picture (nothing selected, no live connection, the link closed, or no LCD
+// text yet), the text panel (the LCD text in the connection's stored colour
+// scheme), or nothing at all when the running connection's stored row is
+// gone (the widget then hides and takes no space). It is redrawn only when
+// an input changes: the selection, the selected link's state or LCD text,
+// the stored rows or a row's LCD colour, and the palette (light or dark).
+//
+// The text is cut at line feeds only; empty pieces are dropped, so a
+// trailing line feed adds no row and every other character (U+0085
+// included) is a glyph of the LCD font. Rows are drawn one by one at
+// height / rows x 0.822 logical pixels, with 0.08 of the height above them
+// and 0.03 of the width at either side.
+//
+// Main thread only. A child of its panel; the frame, the registry and the
+// store context outlive it.
+
+#include <QFont>
+#include <QMetaObject>
+#include <QPointer>
+#include <QSize>
+#include <QStringList>
+#include <QWidget>
+
+#include "link/Connection.h"
+
+#include "store/Store.h"
+
+#include <memory>
+
+class PanelFrame;
+
+class LCDDisplay : public QWidget {
+    Q_OBJECT
+
+public:
+    // The window's four size parameters (logical pixels; ratios as width
+    // to height).
+    struct Sizes {
+        QSize pictureRatio;
+        QSize pictureMinimum;
+        QSize textRatio;
+        QSize textMinimum;
+    };
+    static Sizes lcdAndButtonsSizes() { return {{450, 156}, {450, 156}, {450, 154}, {450, 154}}; }
+    static Sizes lcdOnlySizes() { return {{450, 156}, {144, 50}, {35, 12}, {144, 50}}; }
+
+    enum class Showing { Picture, Text, Nothing };
+
+    // The light scheme's two backgrounds (our own colours).
+    static QColor speBackground1();
+    static QColor speBackground2();
+
+    LCDDisplay(PanelFrame& frame, qvstore::StoreContext& modelContext, Sizes sizes, QWidget* parent = nullptr);
+    ~LCDDisplay() override;
+
+    // --- what the area shows now
+    Showing showing() const { return showing_; }
+    const QStringList& lines() const { return lines_; }
+    bool dark() const;
+    // "PowerOff-Light" or "PowerOff-Dark".
+    QString pictureName() const;
+    QColor textColour() const { return textColour_; }
+    QColor background() const { return background_; }
+    // Where the picture or the text panel is drawn inside the widget.
+    QRectF contentRect() const;
+
+    // --- the rules, for the widget and its tests
+    static QStringList splitLines(const QString& text);
+    static double fontPixelSize(double panelHeight, qsizetype lines);
+    // Largest rectangle of the ratio that fits the space, centred in it.
+    static QRectF fitRatio(const QRectF& space, QSize ratio);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rewatchConnection(Connection* connection);
+    void rewatchRow();
+    void recompute();
+    void paintPicture(QPainter& painter, const QRectF& rect) const;
+    void paintText(QPainter& painter, const QRectF& rect) const;
+    QSize coverSize(QSize ratio, QSize minimum) const;
+
+    PanelFrame& frame_;
+    Sizes sizes_;
+    QPointer<Connection> live_;
+    std::vector<QMetaObject::Connection> liveWatches_;
+    std::shared_ptr<qvstore::LiveQuery<DBSchemaV1::DBModelConnection>> dbConnections_;
+    qvstore::Subscription queryWatch_;
+    qvstore::Subscription rowWatch_;
+    std::shared_ptr<DBSchemaV1::DBModelConnection> row_;
+
+    Showing showing_ = Showing::Picture;
+    QStringList lines_;
+    QColor textColour_;
+    QColor background_;
+    bool dark_ = false;
+};

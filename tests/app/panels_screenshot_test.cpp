@@ -1,0 +1,167 @@
+// Pictures of the LCD panels on a real X server (Xvfb), kept in the build
+// folder as artefacts: the LCD and buttons window with the Type 1 display
+// fixture and with a rendered Type 2 screen, each in the light and the dark
+// palette, and the LCD-only and LED-only windows. The X11 run also reads the
+// LCD and buttons window's aspect hint back with xprop. Without Xvfb the
+// test is skipped.
+
+#include "router_test_support.h"
+#include "xvfb_child.h"
+
+#include "support/ampsim/AmpSim.h"
+#include "ui/panels/LCDButtonsView.h"
+#include "ui/panels/LCDDisplay.h"
+#include "ui/panels/LCDView.h"
+#include "ui/panels/LEDView.h"
+#include "ui/panels/PanelFrame.h"
+
+#include <QImage>
+#include <QPalette>
+#include <QPixmap>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace windowtest;
+
+// The X11 run loads the desktop's D-Bus client library, which keeps a
+// buffer for the life of the process; that is not ours to free.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
+namespace {
+
+QPalette darkPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2E));
+    p.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+    p.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x20));
+    p.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+    p.setColor(QPalette::Button, QColor(0x3C, 0x3C, 0x40));
+    p.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+    p.setColor(QPalette::Mid, QColor(0x55, 0x55, 0x5A));
+    return p;
+}
+
+class PanelsOnX11 : public WindowFixture {
+protected:
+    std::shared_ptr<DBModelConnection> amplifier(const std::string& name, const std::string& protocol,
+                                                 const std::string& device, const std::string& colours)
+    {
+        auto model = DBModelAmplifier::make(name, "", 500, 1000, 1500, 60, 60, protocol, false, true, false, false);
+        auto row = DBModelConnection::make();
+        row->setName(name);
+        row->setEnabled(true);
+        row->setCommsInterface(1);
+        row->setInterface(device);
+        row->setAmplifier(model);
+        row->setLCDPanelColour(colours);
+        context().insert(row);
+        EXPECT_TRUE(context().save().ok());
+        return row;
+    }
+
+    static void save(QWidget* window, const QString& name)
+    {
+        testsupport::spin(std::chrono::milliseconds(200));
+        const QPixmap shot = window->grab();
+        ASSERT_FALSE(shot.isNull());
+        const QString path = xvfbchild::picturePath(name);
+        ASSERT_TRUE(shot.save(path, "PNG")) << path.toStdString();
+        std::printf("Screenshot written to %s\n", path.toLocal8Bit().constData());
+    }
+
+    // Light, then dark.
+    static void saveBoth(QMainWindow* window, const QString& stem)
+    {
+        save(window, stem + QStringLiteral("_light.png"));
+        window->setPalette(darkPalette());
+        save(window, stem + QStringLiteral("_dark.png"));
+        window->setPalette(QPalette());
+    }
+};
+
+TEST_F(PanelsOnX11, Pictures)
+{
+    if (!xvfbchild::onX11())
+        GTEST_SKIP() << "taken on X11 only (the Xvfb test runs this part)";
+
+    ampsim::AmpSim type1(ampsim::Family::Type1);
+    ampsim::AmpSim type2(ampsim::Family::Type2);
+    const std::string device1 = type1.startPty();
+    const std::string device2 = type2.startPty();
+    ASSERT_FALSE(device1.empty());
+    ASSERT_FALSE(device2.empty());
+    auto one = amplifier("Expert 1.5K-FA", "SPE Expert Default", device1, "Cool blue");
+    auto two = amplifier("Expert 1K-FA", "SPE Expert 1K-FA (Rev 2.0)", device2, "Warm white");
+    ASSERT_TRUE(connectionManager_->Start(one, *router_));
+    ASSERT_TRUE(connectionManager_->Start(two, *router_));
+
+    for (const auto& [row, stem] : {std::pair{one, QStringLiteral("panels_lcdbuttons_type1")},
+                                    std::pair{two, QStringLiteral("panels_lcdbuttons_type2")}}) {
+        const App2View value(true, row->ConnectionID());
+        router_->open("LCDButtons", value);
+        QMainWindow* window = router_->findWindow("LCDButtons", value);
+        ASSERT_NE(window, nullptr);
+        auto* view = qobject_cast<LCDButtonsView*>(window->centralWidget());
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return view->lcd().showing() == LCDDisplay::Showing::Text; },
+                              std::chrono::seconds(10)));
+        saveBoth(window, stem);
+    }
+
+    // The aspect hint as the window manager reads it.
+    QMainWindow* buttons = router_->windows("LCDButtons").front();
+    const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+    if (!xprop.isEmpty()) {
+        QProcess probe;
+        probe.start(xprop, {QStringLiteral("-id"), QString::number(buttons->winId()), QStringLiteral("WM_NORMAL_HINTS")});
+        ASSERT_TRUE(probe.waitForFinished(10000));
+        const QString hints = QString::fromLocal8Bit(probe.readAllStandardOutput());
+        const QString ratio = QStringLiteral("%1/%2").arg(buttons->width()).arg(buttons->height());
+        EXPECT_TRUE(hints.contains(QStringLiteral("minimum aspect ratio: ") + ratio)) << hints.toStdString();
+        EXPECT_TRUE(hints.contains(QStringLiteral("maximum aspect ratio: ") + ratio)) << hints.toStdString();
+    }
+
+    router_->open("LCDPanel", App2View(true, one->ConnectionID()));
+    QMainWindow* lcd = router_->windows("LCDPanel").front();
+    auto* lcdView = qobject_cast<LCDView*>(lcd->centralWidget());
+    ASSERT_NE(lcdView, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return lcdView->lcd().showing() == LCDDisplay::Showing::Text; }));
+    saveBoth(lcd, QStringLiteral("panels_lcdonly"));
+
+    router_->open("LEDPanel", App2View(true, one->ConnectionID()));
+    saveBoth(router_->windows("LEDPanel").front(), QStringLiteral("panels_ledonly"));
+
+    // Nothing selected: the power-off picture, the idle lamps.
+    router_->open("LCDButtons");
+    QMainWindow* idle = router_->windows("LCDButtons").back();
+    auto* idleView = qobject_cast<LCDButtonsView*>(idle->centralWidget());
+    ASSERT_NE(idleView, nullptr);
+    idleView->frame().setSelectedConnectionID(std::nullopt);
+    saveBoth(idle, QStringLiteral("panels_lcdbuttons_none"));
+
+    ASSERT_TRUE(connectionManager_->Stop(one, *router_));
+    ASSERT_TRUE(connectionManager_->Stop(two, *router_));
+}
+
+TEST(PanelsScreenshot, UnderXvfb)
+{
+    if (xvfbchild::inChild())
+        GTEST_SKIP() << "inside the X11 run";
+    const xvfbchild::Outcome run = xvfbchild::runUnderXvfb(QStringLiteral("PanelsOnX11*"));
+    if (!run.ran)
+        GTEST_SKIP() << run.skipReason.toStdString();
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains("[  SKIPPED ]")) << run.output.toStdString();
+    for (const char* name : {"panels_lcdbuttons_type1_light.png", "panels_lcdbuttons_type2_dark.png",
+                             "panels_lcdonly_light.png", "panels_ledonly_dark.png"}) {
+        const QImage image(xvfbchild::picturePath(QString::fromLatin1(name)));
+        EXPECT_FALSE(image.isNull()) << name;
+    }
+}
+
+} // namespace
