@@ -140,6 +140,16 @@ double LCDDisplay::fontPixelSize(double panelHeight, qsizetype lines)
     return panelHeight / static_cast<double>(std::max<qsizetype>(lines, 1)) * kFontFactor;
 }
 
+double LCDDisplay::topMargin(double panelHeight)
+{
+    return kTopMargin * panelHeight;
+}
+
+double LCDDisplay::sideMargin(double panelWidth)
+{
+    return kSideMargin * panelWidth;
+}
+
 QRectF LCDDisplay::fitRatio(const QRectF& space, QSize ratio)
 {
     if (ratio.isEmpty() || space.isEmpty())
@@ -315,9 +325,9 @@ void LCDDisplay::paintText(QPainter& painter, const QRectF& rect) const
         painter.setFont(font);
         painter.setPen(textColour_);
         const QFontMetricsF metrics(font, this);
-        const double left = rect.left() + kSideMargin * rect.width();
-        const double width = rect.width() * (1.0 - 2 * kSideMargin);
-        double top = rect.top() + kTopMargin * rect.height();
+        const double left = rect.left() + sideMargin(rect.width());
+        const double width = rect.width() - 2 * sideMargin(rect.width());
+        double top = rect.top() + topMargin(rect.height());
         for (const QString& line : lines_) {
             // One row at a time, never wrapped: a blank row of spaces is a
             // row like any other.

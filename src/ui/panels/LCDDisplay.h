@@ -72,6 +72,9 @@ public:
     // --- the rules, for the widget and its tests
     static QStringList splitLines(const QString& text);
     static double fontPixelSize(double panelHeight, qsizetype lines);
+    // The space above the rows and at either side of them in a panel.
+    static double topMargin(double panelHeight);
+    static double sideMargin(double panelWidth);
     // Largest rectangle of the ratio that fits the space, centred in it.
     static QRectF fitRatio(const QRectF& space, QSize ratio);
 
