@@ -13,10 +13,10 @@
 //
 // Threads: main thread only; start() runs before the first window exists.
 //
-// Lifetime: the object owns the lock, the store, the registry and the
-// managers; destroying it releases them in reverse order (the store saves
-// the main context's pending changes as it closes). The windows hold
-// references into it, so it must outlive them.
+// Lifetime: the object owns the lock, the store, the registry, the
+// managers and the speech queue; destroying it releases them in reverse
+// order (the store saves the main context's pending changes as it closes).
+// The windows hold references into it, so it must outlive them.
 
 #include "app/AppVersion.h"
 #include "app/SingleInstance.h"
@@ -27,6 +27,7 @@
 #include "control/SystemActivity.h"
 #include "store/Store.h"
 #include "support/FileLogger.h"
+#include "ui/speech/SpeechQueue.h"
 
 #include <filesystem>
 #include <functional>
@@ -79,6 +80,8 @@ public:
     DMRoot& dataModel() { return *dataModel_; }
     ConnectionManager& connectionManager() { return *connectionManager_; }
     GroupManager& groupManager() { return *groupManager_; }
+    // The one speech queue of the run; its engine is made on first use.
+    SpeechQueue& speechQueue() { return *speech_; }
     const SystemLogger& logger() const { return logger_; }
     FileLogger& fileLogger() { return *fileLogger_; }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
@@ -110,4 +113,5 @@ private:
     std::unique_ptr<DMRoot> dataModel_;
     std::unique_ptr<ConnectionManager> connectionManager_;
     std::unique_ptr<GroupManager> groupManager_;
+    std::unique_ptr<SpeechQueue> speech_ = std::make_unique<SpeechQueue>();
 };

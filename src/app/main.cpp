@@ -92,7 +92,9 @@ int main(int argc, char** argv)
         QuorvaneApp& q = *outcome.app;
         WindowRouter router(q.dataModel(), q.connectionManager(), q.groupManager(), q.DBContainer().mainContext());
         router.setDatabaseRecreatedFlag(&databaseRecreated);
-        registerWindowContent(router, programWindowServices(FileLogger::shared()));
+        WindowServices services = programWindowServices(FileLogger::shared());
+        services.speech = &q.speechQueue();
+        registerWindowContent(router, services);
         AppMenus menus(router);
         router.open("Main");
         status = QApplication::exec();

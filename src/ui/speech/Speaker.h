@@ -1,0 +1,56 @@
+#pragma once
+
+// The seam between the speech queue and a speech engine.
+//
+// A Speaker says one text at a time: say() starts it at once, cutting off
+// whatever the engine was saying, and the engine has no queue and no pause
+// of its own (the queue supplies both). The engine reports its states
+// through the handler the queue installs; a stop or a new say() may be
+// followed by states that still belong to the text it cut off, so the queue
+// does not take them at face value.
+//
+// Threads: main thread only; states are reported on the main thread, never
+// from inside say() or stop().
+//
+// Lifetime: made by the queue's factory on first use and kept by the queue.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+class Speaker {
+public:
+    enum class State {
+        Ready,     // not speaking (a text ended or was stopped)
+        Speaking,  // a text is being spoken
+        // The engine cannot speak: before Speaking, it has no voice or no
+        // audio device; after it, the text failed part-way (and the engine
+        // is Ready for the next one).
+        Error,
+    };
+
+    virtual ~Speaker() = default;
+
+    // rate on the engine's scale, -1 (slowest) to 1 (fastest), 0 normal;
+    // volume 0 to 1.
+    virtual void say(const QString& text, double rate, double volume) = 0;
+    // Stops speaking at once.
+    virtual void stop() = 0;
+
+    void setStateHandler(std::function<void(State)> handler) { handler_ = std::move(handler); }
+
+protected:
+    void reportState(State state)
+    {
+        if (handler_)
+            handler_(state);
+    }
+
+private:
+    std::function<void(State)> handler_;
+};
+
+// Makes the program's engine: the flite voice through QTextToSpeech.
+std::unique_ptr<Speaker> makeTextToSpeechSpeaker();
