@@ -6,6 +6,7 @@
 #include "app/WelcomeView.h"
 #include "app/WindowRouter.h"
 #include "support/SerialInterfaces.h"
+#include "ui/activation/AnnounceView.h"
 #include "ui/activation/ConnectionManagerView.h"
 #include "ui/activation/GroupManagerView.h"
 #include "ui/activation/RFCombinerView.h"
@@ -93,4 +94,7 @@ void registerWindowContent(WindowRouter& router, const WindowServices& services)
     });
 
     // --- Announcements
+    router.setContentFactory("Announcements", [r, shared](const WindowRouter::ContentRequest&) -> QWidget* {
+        return new AnnounceView(r->dataModel(), r->modelContext(), shared->speech);
+    });
 }

@@ -88,8 +88,6 @@ TEST_F(RouterTest, DeclaresSeventeenScenesWithTheirTitlesKindsAndSizes)
         "Gauges",
         //
         "DebugInfo",
-        // activation
-        "Announcements",
     };
     EXPECT_EQ(placeholders, waiting);
     EXPECT_EQ(findScene("LCDButtons")->defaultSize, QSize(482, 375));
