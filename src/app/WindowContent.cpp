@@ -15,6 +15,7 @@
 #include "ui/panels/LEDView.h"
 #include "ui/settings/AmplifiersView.h"
 #include "ui/settings/AppSettingsView.h"
+#include "ui/settings/GroupsView.h"
 
 #include <QDesktopServices>
 
@@ -51,6 +52,9 @@ void registerWindowContent(WindowRouter& router, const WindowServices& services)
     });
 
     // --- Settings: groups
+    router.setContentFactory("Groups", [r](const WindowRouter::ContentRequest&) -> QWidget* {
+        return new GroupsView(r->modelContext(), r->fileLogger());
+    });
 
     // --- Welcome
     router.setContentFactory("Welcome", [r, shared](const WindowRouter::ContentRequest&) -> QWidget* {

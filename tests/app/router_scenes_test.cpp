@@ -80,8 +80,6 @@ TEST_F(RouterTest, DeclaresSeventeenScenesWithTheirTitlesKindsAndSizes)
     const std::set<std::string> waiting{
         // settings
         "Connections",
-        //
-        "Groups",
         // panels
         "Buttons",
         //

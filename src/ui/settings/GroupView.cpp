@@ -2,6 +2,7 @@
 
 #include "store/Store.h"
 #include "support/FileLogger.h"
+#include "ui/settings/SettingsFrame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -372,15 +373,6 @@ void GroupView::refreshAddEnabled()
     add_->setEnabled(!isConnectionInGroup());
 }
 
-bool GroupView::saveLogging(std::string_view errorPrefix)
-{
-    const qvstore::Status status = modelContext_.save();
-    if (status)
-        return true;
-    fileLogger_.Log(enumLogLevel::error, kClass, kFunction, std::string(errorPrefix) + status.message());
-    return false;
-}
-
 void GroupView::addGroupConnection()
 {
     if (!selectedConnection_)
@@ -389,7 +381,7 @@ void GroupView::addGroupConnection()
     const std::string id = member->GroupConnectionID().toString();
     fileLogger_.Log(enumLogLevel::debug, kClass, kFunction, "Attempting to add new GroupConnection: " + id);
     modelContext_.insert(member);
-    if (saveLogging("Insert of new GroupConnection failed: "))
+    if (saveOrLogError(modelContext_, fileLogger_, kClass, kFunction, "Insert of new GroupConnection failed: "))
         fileLogger_.Log(enumLogLevel::debug, kClass, kFunction, "Addition of new GroupConnection was successful: " + id);
     // A failed save commits nothing, so the query would not see the row by
     // itself; the button must still refuse a second add.
@@ -402,7 +394,7 @@ void GroupView::deleteGroupConnection()
         const std::string id = member->GroupConnectionID().toString();
         fileLogger_.Log(enumLogLevel::debug, kClass, kFunction, "Attempting delete of GroupConnection: " + id);
         modelContext_.remove(member);
-        if (saveLogging("Error deleting GroupConnection: "))
+        if (saveOrLogError(modelContext_, fileLogger_, kClass, kFunction, "Error deleting GroupConnection: "))
             fileLogger_.Log(enumLogLevel::debug, kClass, kFunction, "Deletion of GroupConnection successfull: " + id);
         groupConnections_->refresh();
     }

@@ -115,7 +115,6 @@ private:
     void syncMemberSelection();
     void refreshAddEnabled();
     void loadGroupFields();
-    bool saveLogging(std::string_view errorPrefix);
 
     std::shared_ptr<DBSchemaV1::DBModelGroup> group_;
     qvstore::StoreContext& modelContext_;

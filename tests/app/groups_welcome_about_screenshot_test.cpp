@@ -1,15 +1,18 @@
-// Pictures of the welcome and about windows, taken on a real X server
-// (Xvfb) and kept in the build folder (or $QUORVANE_SCREENSHOT_DIR) as
-// welcome_screenshot.png and about_screenshot.png. Without Xvfb the test is
-// skipped.
+// Pictures of the groups, welcome and about windows, taken on a real X
+// server (Xvfb) and kept in the build folder (or $QUORVANE_SCREENSHOT_DIR) as
+// groups_screenshot.png, welcome_screenshot.png and about_screenshot.png.
+// Without Xvfb the test is skipped.
 
 #include "router_test_support.h"
 #include "xvfb_run.h"
 
 #include "app/Menus.h"
+#include "ui/settings/GroupView.h"
+#include "ui/settings/GroupsView.h"
 
 #include <QFile>
 #include <QImage>
+#include <QListWidget>
 #include <QPixmap>
 #include <QScreen>
 
@@ -34,11 +37,13 @@ protected:
     }
 
     // Opens the window, lets it settle and keeps its picture.
-    void shoot(const char* id, const QString& fileName)
+    void shoot(const char* id, const QString& fileName, const std::function<void(QMainWindow&)>& prepare = {})
     {
         router_->open(id);
         QMainWindow* window = router_->findWindow(id);
         ASSERT_NE(window, nullptr) << id;
+        if (prepare)
+            prepare(*window);
         testsupport::spin(std::chrono::milliseconds(300));
         QPixmap shot = window->screen()->grabWindow(window->winId());
         if (shot.isNull())
@@ -60,8 +65,31 @@ TEST_F(ShellWindowsOnX11, Pictures)
     ASSERT_TRUE(context().save().ok());
     version_ = FixedVersionProvider("1.0.0", "34");
 
+    auto named = [this](const std::string& name) {
+        auto row = DBModelConnection::make();
+        row->setName(name);
+        context().insert(row);
+        return row;
+    };
+    auto first = named("Expert 1.5K-FA shack");
+    auto second = named("Expert 2K-FA contest");
+    named("Expert 1K-FA portable");
+    auto pair = DBModelGroup::make("Contest pair", true);
+    context().insert(pair);
+    context().insert(DBModelGroup::make("Portable", false));
+    context().insert(DBModelGroupConnection::make(pair, first));
+    context().insert(DBModelGroupConnection::make(pair, second));
+    ASSERT_TRUE(context().save().ok());
+
     UpdaterController updater(QUrl(), QStringLiteral("1.0.0"));
     AppMenus menus(*router_, {}, &updater, [](const QUrl&) {});
+    shoot("Groups", QStringLiteral("groups_screenshot.png"), [&](QMainWindow& window) {
+        auto* groups = qobject_cast<GroupsView*>(window.centralWidget());
+        ASSERT_NE(groups, nullptr);
+        groups->frame().select(pair);
+        ASSERT_NE(groups->editor(), nullptr);
+        groups->editor()->memberList()->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+    });
     shoot("Welcome", QStringLiteral("welcome_screenshot.png"));
     shoot("About", QStringLiteral("about_screenshot.png"));
 }
@@ -70,7 +98,8 @@ TEST(ShellWindowsScreenshot, UnderXvfb)
 {
     if (xvfbrun::inChild())
         GTEST_SKIP() << "inside the X11 run";
-    const QStringList files{QStringLiteral("welcome_screenshot.png"), QStringLiteral("about_screenshot.png")};
+    const QStringList files{QStringLiteral("groups_screenshot.png"), QStringLiteral("welcome_screenshot.png"),
+                            QStringLiteral("about_screenshot.png")};
     for (const QString& f : files)
         QFile::remove(xvfbrun::screenshotPath(f));
     const xvfbrun::ChildRun run = xvfbrun::runUnderXvfb(QStringLiteral("ShellWindowsOnX11*"));
