@@ -189,17 +189,39 @@ TEST_F(SpeechQueueTest, AnEngineThatCannotStartEndsTheReportAndTheNextOneTriesAg
     EXPECT_EQ(made_.made, 1);
 }
 
-TEST_F(SpeechQueueTest, ASentenceThatFailsPartWaySkipsOnlyItself)
+TEST_F(SpeechQueueTest, ASentenceThatFailsPartWayIsTriedTwiceMoreThenSkipped)
 {
-    queue_.speak(report({"A1", "A2"}));
-    engine().report(State::Speaking);
+    const auto failPartWay = [&] {
+        engine().report(State::Speaking);
+        engine().report(State::Error);
+        engine().report(State::Ready);
+    };
+    SpokenReport two;
+    two.sentences = {{"A1", 0.5f, 0.5f}, {"A2", 1.0f, 0.5f}};
+    two.interrupts = true;
+    queue_.speak(two);
+
+    // A1 fails once, then comes through at a rate a hair slower.
+    failPartWay();
     const auto failed = std::chrono::steady_clock::now();
-    engine().report(State::Error);
-    engine().report(State::Ready);
     EXPECT_FALSE(queue_.idle());
     ASSERT_TRUE(waitForSay(2));
     EXPECT_GE(engine().calls.back().at - failed, SpeechQueue::kPause);
-    EXPECT_EQ(engine().said(), texts({"A1", "A2"}));
+    EXPECT_NEAR(engine().calls.back().rate, -0.02, 1e-9);
+    engine().finish();
+    ASSERT_TRUE(waitForSay(3));
+    EXPECT_EQ(engine().said(), texts({"A1", "A1", "A2"}));
+
+    // A2 (at the top of the scale) fails three times and is given up.
+    failPartWay();
+    ASSERT_TRUE(waitForSay(4));
+    EXPECT_NEAR(engine().calls.back().rate, 0.98, 1e-9);
+    failPartWay();
+    ASSERT_TRUE(waitForSay(5));
+    EXPECT_NEAR(engine().calls.back().rate, 0.98, 1e-9);
+    failPartWay();
+    ASSERT_TRUE(waitUntil([&] { return queue_.idle(); }));
+    EXPECT_EQ(engine().said(), texts({"A1", "A1", "A2", "A2", "A2"}));
 }
 
 TEST(SpeechQueueWithoutEngine, SpeaksNothingAndStaysUsable)

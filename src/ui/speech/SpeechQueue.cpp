@@ -1,5 +1,7 @@
 #include "ui/speech/SpeechQueue.h"
 
+#include <iterator>
+
 SpeechQueue::SpeechQueue(SpeakerFactory factory, QObject* parent) : QObject(parent), factory_(std::move(factory))
 {
     timer_.setSingleShot(true);
@@ -56,6 +58,7 @@ void SpeechQueue::interrupt()
         break;
     case Phase::Pausing:
         timer_.stop();
+        retryPending_ = false;
         phase_ = Phase::Idle;
         break;
     case Phase::Stopping:
@@ -67,14 +70,25 @@ void SpeechQueue::interrupt()
 void SpeechQueue::sayNext()
 {
     timer_.stop();
+    retryPending_ = false;
     if (pending_.empty()) {
         settleIdle();
         return;
     }
-    const Utterance next = std::move(pending_.front());
+    current_ = std::move(pending_.front());
     pending_.pop_front();
+    retries_ = 0;
+    say(0.0);
+}
+
+void SpeechQueue::say(double rateOffset)
+{
     phase_ = Phase::Starting;
-    speaker_->say(QString::fromStdString(next.text), engineRate(next.rate), static_cast<double>(next.volume));
+    double rate = engineRate(current_.rate) + rateOffset;
+    // Nudged the other way at either end of the scale.
+    if (rate > 1.0 || rate < -1.0)
+        rate = engineRate(current_.rate) - rateOffset;
+    speaker_->say(QString::fromStdString(current_.text), rate, static_cast<double>(current_.volume));
 }
 
 void SpeechQueue::onState(Speaker::State state)
@@ -82,9 +96,10 @@ void SpeechQueue::onState(Speaker::State state)
     switch (state) {
     case Speaker::State::Error:
         if (phase_ == Phase::Speaking) {
-            // The engine failed part-way through a sentence it had started
-            // (a streaming error, which some texts provoke); it is Ready
-            // again afterwards, so the report goes on with the next one.
+            // The engine failed part-way through a sentence it had started;
+            // it reports Ready right after, so the next try (or the next
+            // sentence) waits for the pause.
+            retryPending_ = retries_ < std::size(kRetryOffsets);
             phase_ = Phase::Pausing;
             timer_.start(kPause);
         } else if (phase_ == Phase::Stopping) {
@@ -116,6 +131,11 @@ void SpeechQueue::onState(Speaker::State state)
 
 void SpeechQueue::onTimer()
 {
+    if (phase_ == Phase::Pausing && retryPending_) {
+        retryPending_ = false;
+        say(kRetryOffsets[retries_++]);
+        return;
+    }
     if (phase_ == Phase::Pausing || phase_ == Phase::Stopping)
         sayNext();
 }

@@ -13,8 +13,11 @@
 // only on the Ready that follows the current sentence's own Speaking, and
 // after a stop says nothing new until the engine is Ready again. An engine
 // error before a sentence started (no engine, no audio device) ends what
-// was queued, silently, and the next report tries again; an error part-way
-// through a sentence skips only that sentence.
+// was queued, silently, and the next report tries again. An error part-way
+// through a sentence is the engine failing to stream that text at that
+// rate (the flite engine of Qt 6.4 does so for some texts); the sentence
+// is said again, at most twice, at a rate too close to hear the
+// difference, and then skipped.
 //
 // Threads: main thread only; sentences are queued synchronously within the
 // caller and spoken afterwards by the event loop.
@@ -63,6 +66,9 @@ public:
     // How long a stopped engine may take to report Ready before the next
     // sentence is said anyway.
     static constexpr std::chrono::milliseconds kStopGuard{1000};
+    // The engine rate offsets of the second and third try of a sentence
+    // that failed part-way.
+    static constexpr double kRetryOffsets[] = {-0.02, 0.02};
 
     // factory: called once, on the first sentence; null or a null result
     // means nothing is ever spoken.
@@ -104,6 +110,7 @@ private:
     bool ensureSpeaker();
     void interrupt();
     void sayNext();
+    void say(double rateOffset);
     void onState(Speaker::State state);
     void onTimer();
     void settleIdle();
@@ -114,4 +121,8 @@ private:
     std::deque<Utterance> pending_;
     Phase phase_ = Phase::Idle;
     QTimer timer_;
+    // The sentence last said, and how often it has been tried again.
+    Utterance current_;
+    std::size_t retries_ = 0;
+    bool retryPending_ = false;
 };
