@@ -1,5 +1,7 @@
 // Type 2 codec throughput: frame extraction on a mixed reply stream as the
-// transport delivers it, and decoding of one status record per screen kind.
+// transport delivers it, extraction of one large delivery packed with
+// acknowledgements (the cost per byte must not grow with the delivery), and
+// decoding of one status record per screen kind.
 #include "codec/Type2_RxMessageExtraction.h"
 #include "codec/Type2_SPEEStatus.h"
 
@@ -93,6 +95,33 @@ void BM_Type2ExtractMixedStream32ByteDeliveries(benchmark::State& state)
     state.counters["frames"] = static_cast<double>(frames);
 }
 BENCHMARK(BM_Type2ExtractMixedStream32ByteDeliveries);
+
+// One append of range(0) bytes of acknowledgements, then every frame out.
+void BM_Type2ExtractOneDeliveryOfAcknowledgements(benchmark::State& state)
+{
+    const Bytes ack{0xAA, 0xAA, 0xAA, 0x01, 0x06, 0x06};
+    Bytes delivery;
+    while (delivery.size() + ack.size() <= static_cast<std::size_t>(state.range(0)))
+        delivery.insert(delivery.end(), ack.begin(), ack.end());
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        RxBuffer buffer;
+        frames = 0;
+        buffer.bytes.append(delivery);
+        while (auto frame = Type2_RxMessageExtraction{}.Extract(buffer)) {
+            benchmark::DoNotOptimize(frame->Operation);
+            ++frames;
+        }
+    }
+    if (frames != delivery.size() / ack.size())
+        state.SkipWithError("frames lost");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * delivery.size()));
+    // Seconds per byte ("2.5n" is 2.5 ns).
+    state.counters["per_byte"] = benchmark::Counter(static_cast<double>(state.iterations() * delivery.size()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Type2ExtractOneDeliveryOfAcknowledgements)->Arg(64 << 10)->Arg(1 << 20)->Arg(4 << 20)
+    ->Unit(benchmark::kMillisecond);
 
 void decodeOne(benchmark::State& state, const Bytes& payload)
 {

@@ -29,15 +29,24 @@ public:
     // Moves the reader position forward (clamped to the readable bytes).
     void moveReaderIndex(std::size_t count);
 
-    // Drops the bytes before the reader position; the rest move to the front.
+    // Drops the bytes before the reader position: the reader position
+    // becomes 0 and the writer position drops by the number dropped. The
+    // remaining bytes are moved to the front of the storage only once the
+    // dropped ones outweigh them, so extracting every frame of one large
+    // delivery costs time linear in its size.
     void discardReadBytes();
 
-    std::size_t readerIndex() const { return reader_; }
-    std::size_t writerIndex() const { return writer_; }
+    std::size_t readerIndex() const { return reader_ - head_; }
+    std::size_t writerIndex() const { return writer_ - head_; }
     std::size_t capacity() const { return storage_.capacity(); }
 
 private:
+    void compact();
+
+    // storage_[0, head_) has been discarded but not yet reclaimed;
+    // storage_.size() is always writer_.
     std::vector<uint8_t> storage_;
+    std::size_t head_ = 0;
     std::size_t reader_ = 0;
     std::size_t writer_ = 0;
 };

@@ -235,3 +235,30 @@ TEST(Type1Extraction, RandomBytesKeepTheBufferSmall)
     }
     EXPECT_LT(largest, 4096u);
 }
+
+// A fast peer can hand over megabytes in one delivery: every frame comes out,
+// in order, and the buffer ends empty.
+TEST(Type1Extraction, OneLargeDeliveryGivesEveryFrame)
+{
+    const Bytes status = statusFrame("1K,S,R,A,1,10,1a,0r,L,0000, 0.00, 0.00, 0.0, 0.0, 33,000,000,N,N,");
+    const Bytes off = shortReply(0x0A);
+    for (const std::size_t size : {std::size_t{1} << 20, std::size_t{4} << 20}) {
+        SCOPED_TRACE(size);
+        Bytes delivery;
+        std::size_t expected = 0;
+        while (delivery.size() < size) {
+            const Bytes& frame = expected % 2 ? status : off;
+            delivery.insert(delivery.end(), frame.begin(), frame.end());
+            ++expected;
+        }
+        RxBuffer buffer;
+        ASSERT_TRUE(buffer.bytes.append(delivery));
+        std::size_t count = 0;
+        while (auto frame = Type1_RxMessageExtraction{}.Extract(buffer)) {
+            ASSERT_EQ(frame->Operation, count % 2 ? Id::Status : Id::Off);
+            ++count;
+        }
+        EXPECT_EQ(count, expected);
+        EXPECT_EQ(readable(buffer), Bytes{});
+    }
+}

@@ -343,3 +343,30 @@ TEST(Type2Extraction, WholeAndChunkedStreamsGiveTheSameFrames)
 }
 
 }  // namespace
+
+// A fast peer can hand over megabytes in one delivery: every frame comes out,
+// in order, and the buffer ends empty.
+TEST(Type2Extraction, OneLargeDeliveryGivesEveryFrame)
+{
+    const Bytes ack{0xAA, 0xAA, 0xAA, 0x01, 0x06, 0x06};
+    const Bytes status = replyFrame(statusPayload(5));
+    for (const std::size_t size : {std::size_t{1} << 20, std::size_t{4} << 20}) {
+        SCOPED_TRACE(size);
+        Bytes delivery;
+        std::size_t expected = 0;
+        while (delivery.size() < size) {
+            const Bytes& frame = expected % 4 == 3 ? status : ack;
+            delivery.insert(delivery.end(), frame.begin(), frame.end());
+            ++expected;
+        }
+        RxBuffer buffer;
+        feed(buffer, delivery);
+        std::size_t count = 0;
+        while (auto frame = Type2_RxMessageExtraction{}.Extract(buffer)) {
+            ASSERT_EQ(frame->Operation, count % 4 == 3 ? Type2_enumResponseID::Status : Type2_enumResponseID::ACK);
+            ++count;
+        }
+        EXPECT_EQ(count, expected);
+        EXPECT_EQ(buffer.bytes.readableBytes(), 0u);
+    }
+}
