@@ -15,6 +15,7 @@
 #include "ui/panels/LEDView.h"
 #include "ui/settings/AmplifiersView.h"
 #include "ui/settings/AppSettingsView.h"
+#include "ui/settings/ConnectionsView.h"
 #include "ui/settings/GroupsView.h"
 
 #include <QDesktopServices>
@@ -39,6 +40,9 @@ void registerWindowContent(WindowRouter& router, const WindowServices& services)
     [[maybe_unused]] WindowRouter* r = &router;
 
     // --- Settings: connections
+    router.setContentFactory("Connections", [r, shared](const WindowRouter::ContentRequest&) -> QWidget* {
+        return new ConnectionsView(r->modelContext(), r->dataModel(), r->fileLogger(), shared->serialDevices);
+    });
 
     // --- Settings: amplifier models
     router.setContentFactory("Amplifiers", [r, shared](const WindowRouter::ContentRequest&) -> QWidget* {

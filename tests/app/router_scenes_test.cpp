@@ -78,8 +78,6 @@ TEST_F(RouterTest, DeclaresSeventeenScenesWithTheirTitlesKindsAndSizes)
     }
     // The windows still to come; each leaves this list when it lands.
     const std::set<std::string> waiting{
-        // settings
-        "Connections",
         // panels
         "Buttons",
         //

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
@@ -51,6 +52,22 @@ QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback, const QWidget
     return QIcon::fromTheme(QString::fromLatin1(name), widget->style()->standardIcon(fallback));
 }
 
+// A plain plus sign where the desktop's icon theme has none.
+QIcon plusIcon(const QWidget* widget)
+{
+    const QIcon themed = QIcon::fromTheme(QStringLiteral("list-add"));
+    if (!themed.isNull())
+        return themed;
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(widget->palette().color(QPalette::WindowText), 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(16, 6, 16, 26);
+    p.drawLine(6, 16, 26, 16);
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 QLabel* SettingsFrame::nameLabel(const RowPtr& row, QWidget* parent)
@@ -81,7 +98,7 @@ SettingsFrame::SettingsFrame(std::shared_ptr<qvstore::LiveQueryBase> query, Setu
     auto* spacer = new QWidget(toolbar_);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar_->addWidget(spacer);
-    addAction_ = toolbar_->addAction(themeIcon("list-add", QStyle::SP_FileDialogNewFolder, this), setup_.addText);
+    addAction_ = toolbar_->addAction(plusIcon(this), setup_.addText);
     addAction_->setObjectName(QStringLiteral("addRow"));
     deleteAction_ =
         toolbar_->addAction(themeIcon("user-trash", QStyle::SP_TrashIcon, this), setup_.deleteText);
@@ -257,12 +274,15 @@ void SettingsFrame::showSelection()
     if (selected_) {
         if (setup_.editor)
             editor_ = setup_.editor(selected_, detail_);
+        // An editor that scrolls by itself takes the pane's height; any
+        // other sits at the top of the pane.
+        const bool fills = editor_ && (editor_->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
         if (editor_) {
-            detailLayout_->addWidget(editor_);
+            detailLayout_->addWidget(editor_, fills ? 1 : 0);
             editor_->show();
         }
-        // The editor sits at the top of the pane.
-        detailLayout_->addStretch(1);
+        if (!fills)
+            detailLayout_->addStretch(1);
     } else {
         prompt_ = new QLabel(detail_);
         prompt_->setObjectName(QStringLiteral("selectPrompt"));

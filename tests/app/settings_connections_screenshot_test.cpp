@@ -1,0 +1,189 @@
+// Pictures of the connections window, one with a serial connection's
+// editor and one with a network connection's editor (Modbus open) while
+// its link runs, taken on a real X server (Xvfb) and kept in the build
+// folder as connections_serial.png and connections_network.png (or in
+// $QUORVANE_SCREENSHOT_DIR). Without Xvfb the test is skipped.
+
+#include "router_test_support.h"
+
+#include "support/ampsim/AmpSim.h"
+#include "ui/settings/ConnectionView.h"
+#include "ui/settings/ConnectionsView.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+
+using namespace windowtest;
+
+// The X11 run loads the desktop's D-Bus client library, which keeps a
+// buffer for the life of the process; that is not ours to free.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
+namespace {
+
+QString shotPath(const QString& name)
+{
+    const QByteArray dir = qgetenv("QUORVANE_SCREENSHOT_DIR");
+    const QString folder = dir.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(dir);
+    return QDir(folder).filePath(name);
+}
+
+bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+class ConnectionsScreenshotOnX11 : public WindowFixture {
+protected:
+    WindowServices services() override
+    {
+        WindowServices s = WindowFixture::services();
+        s.serialDevices = [this] { return devices_; };
+        return s;
+    }
+
+    void save(QMainWindow* window, const QString& name)
+    {
+        waitUntil([] { return false; }, std::chrono::milliseconds(400));
+        QPixmap shot = window->screen()->grabWindow(window->winId());
+        if (shot.isNull())
+            shot = window->grab();
+        ASSERT_FALSE(shot.isNull());
+        const QString path = shotPath(name);
+        ASSERT_TRUE(shot.save(path, "PNG")) << path.toStdString();
+        std::printf("Screenshot written to %s\n", path.toLocal8Bit().constData());
+    }
+
+    std::vector<std::string> devices_;
+};
+
+TEST_F(ConnectionsScreenshotOnX11, SerialAndRunningNetworkEditors)
+{
+    if (!onX11())
+        GTEST_SKIP() << "taken on X11 only (the Xvfb test runs this part)";
+
+    for (const auto& [machine, human] : std::vector<std::pair<std::string, std::string>>{
+             {"LCDButtons", "1. LCD panel and all buttons"},
+             {"LCDPanel", "2. LCD panel only"},
+             {"Buttons", "3. Frequently used buttons only"},
+             {"LEDPanel", "4. LED panel only"}})
+        context().insert(DBModelWindowType::make(machine, human));
+    context().insert(DBModelAmplifier::make("Expert 1.5K-FA", "", 500, 1000, 1500, 60, 60, "SPE Expert Default",
+                                            false, true, false, false));
+    context().insert(DBModelAmplifier::make("Expert 1K-FA", "", 500, 1000, 1500, 60, 60,
+                                            "SPE Expert 1K-FA (Rev 2.0)", false, true, false, false));
+    ASSERT_TRUE(context().save());
+
+    ampsim::AmpSim sim(ampsim::Family::Type1);
+    const std::uint16_t port = sim.startTcp();
+    ASSERT_NE(port, 0);
+
+    devices_ = {"/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K1Z2X-if00-port0"};
+    router_->open("Connections");
+    QMainWindow* window = router_->windows("Connections").front();
+    auto* view = qobject_cast<ConnectionsView*>(window->centralWidget());
+    ASSERT_NE(view, nullptr);
+    view->addConnection();
+    view->addConnection();
+    const auto rows = view->frame().rows();
+    auto serial = std::static_pointer_cast<DBModelConnection>(rows[0]);
+    auto network = std::static_pointer_cast<DBModelConnection>(rows[1]);
+    serial->setName("Shack amplifier");
+    network->setName("Remote amplifier");
+    network->setCommsInterface(2);
+    network->setNetEndpoint("127.0.0.1");
+    network->setNetPort(port);
+    network->setModBusEnabled(true);
+    network->setModBusTcpEndpoint("gateway.local");
+    ASSERT_TRUE(context().save());
+    window->resize(1000, 860);
+
+    view->frame().select(serial);
+    save(window, QStringLiteral("connections_serial.png"));
+
+    view->frame().select(network);
+    ASSERT_TRUE(connectionManager_->Start(network, *router_));
+    ASSERT_TRUE(waitUntil(
+        [&] { return dataModel_->stateOf(network->ConnectionID()) == enumStateModelStates::Connected; },
+        std::chrono::seconds(10)));
+    window->raise();
+    window->activateWindow();
+    save(window, QStringLiteral("connections_network.png"));
+    connectionManager_->Stop(network, *router_);
+}
+
+// Starts a private Xvfb (no TCP listener) and runs the X11 test above
+// under it.
+TEST(ConnectionsScreenshot, UnderXvfb)
+{
+    if (qEnvironmentVariableIsSet("QUORVANE_SCREENSHOT_CHILD"))
+        GTEST_SKIP() << "inside the X11 run";
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+
+    QProcess server;
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    QByteArray announced;
+    waitUntil(
+        [&] {
+            announced += server.readAllStandardOutput();
+            return announced.contains('\n') || server.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(15));
+    bool numberOk = false;
+    const int display = announced.trimmed().toInt(&numberOk);
+    if (!numberOk || server.state() == QProcess::NotRunning) {
+        const QByteArray why = server.readAllStandardError();
+        server.kill();
+        server.waitForFinished(2000);
+        GTEST_SKIP() << "Xvfb did not start: " << why.toStdString();
+    }
+
+    const QStringList names{QStringLiteral("connections_serial.png"), QStringLiteral("connections_network.png")};
+    for (const QString& name : names)
+        QFile::remove(shotPath(name));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QUORVANE_SCREENSHOT_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QUORVANE_SCREENSHOT_DIR"), QFileInfo(shotPath(names[0])).absolutePath());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ConnectionsScreenshotOnX11*")});
+    const bool finished = child.waitForFinished(120000);
+    const QByteArray output = child.readAll();
+
+    server.terminate();
+    if (!server.waitForFinished(5000)) {
+        server.kill();
+        server.waitForFinished(2000);
+    }
+
+    ASSERT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+    for (const QString& name : names) {
+        const QImage image(shotPath(name));
+        ASSERT_FALSE(image.isNull()) << name.toStdString() << output.toStdString();
+        EXPECT_GT(image.width(), 600);
+        EXPECT_GT(image.height(), 400);
+    }
+}
+
+} // namespace

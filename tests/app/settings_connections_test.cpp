@@ -1,0 +1,744 @@
+// The connections window and its editor on a real store file, with the
+// logger at DEBUG; the lock test runs a real link against the simulator.
+
+#include "router_test_support.h"
+
+#include "support/ampsim/AmpSim.h"
+#include "ui/settings/ConnectionView.h"
+#include "ui/settings/ConnectionsView.h"
+#include "ui/widgets/LCDColourPicker.h"
+#include "ui/widgets/RadioButtonField.h"
+#include "ui/widgets/Stepper.h"
+#include "ui/widgets/Switch.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QToolButton>
+
+#include <clocale>
+#include <cstdlib>
+#include <set>
+
+using namespace windowtest;
+
+// glibc keeps the LOCPATH search list it builds in setlocale for the life of
+// the process; LeakSanitizer would report it as ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:__argz_add_sep\n";
+}
+
+namespace {
+
+constexpr const char* kRev20 = "SPE Expert 1K-FA (Rev 2.0)";
+constexpr const char* kRev20v1 = "SPE Expert 1K-FA (Rev 2.0) Variant 1";
+constexpr const char* kType1 = "SPE Expert Default";
+
+class ConnectionsWindowTest : public WindowFixture {
+protected:
+    WindowServices services() override
+    {
+        WindowServices s = WindowFixture::services();
+        s.serialDevices = [this] { return devices_; };
+        return s;
+    }
+
+    std::filesystem::path storeFile() const
+    {
+        return std::filesystem::path(dir_.path().toStdString()) / "Quorvane" / "default.store";
+    }
+
+    // A query on a second handle: what really is on disk.
+    std::string sql(const std::string& query)
+    {
+        SQLite::Database db(storeFile().string(), SQLite::OPEN_READONLY);
+        SQLite::Statement st(db, query);
+        if (!st.executeStep())
+            return "<none>";
+        return st.getColumn(0).getText();
+    }
+
+    void windowTypes()
+    {
+        // Added out of name order: the editor lists them by humanName.
+        for (const auto& [machine, human] : std::vector<std::pair<std::string, std::string>>{
+                 {"LEDPanel", "4. LED panel only"},
+                 {"LCDButtons", "1. LCD panel and all buttons"},
+                 {"LCDPanel", "2. LCD panel only"},
+                 {"Buttons", "3. Frequently used buttons only"}}) {
+            auto t = DBModelWindowType::make(machine, human);
+            context().insert(t);
+            types_.push_back(t);
+        }
+        ASSERT_TRUE(context().save());
+    }
+
+    std::shared_ptr<DBModelAmplifier> amplifier(const std::string& name, const std::string& protocol = kType1)
+    {
+        auto a = DBModelAmplifier::make(name, "", 500, 1000, 1500, 60, 60, protocol, false, true, false, false);
+        context().insert(a);
+        EXPECT_TRUE(context().save());
+        return a;
+    }
+
+    // A stored connection with its announcement row.
+    std::shared_ptr<DBModelConnection> connection(const std::string& name,
+                                                  const std::shared_ptr<DBModelAmplifier>& amp = nullptr)
+    {
+        auto c = DBModelConnection::make();
+        c->setName(name);
+        c->setInterface("/dev/ttyTEST0");
+        auto a = DBModelAnnounce::make();
+        c->setAnnounce(a);
+        a->setConnection(c);
+        if (amp)
+            c->setAmplifier(amp);
+        context().insert(a);
+        EXPECT_TRUE(context().save());
+        return c;
+    }
+
+    ConnectionsView* openWindow()
+    {
+        router_->open("Connections");
+        const auto windows = router_->windows("Connections");
+        return windows.empty() ? nullptr : qobject_cast<ConnectionsView*>(windows.front()->centralWidget());
+    }
+
+    ConnectionView* select(ConnectionsView* view, const std::shared_ptr<DBModelConnection>& row)
+    {
+        view->frame().select(row);
+        return view->editor();
+    }
+
+    std::vector<std::string> linesOf(const std::string& classAndFunction)
+    {
+        std::vector<std::string> out;
+        for (const auto& line : logLines()) {
+            const auto at = line.find(classAndFunction);
+            if (at != std::string::npos)
+                out.push_back(line.substr(at + classAndFunction.size()));
+        }
+        return out;
+    }
+
+    std::vector<std::string> devices_;
+    std::vector<std::shared_ptr<DBModelWindowType>> types_;
+};
+
+// --- the window
+
+TEST_F(ConnectionsWindowTest, AddMakesOneFullyLinkedConnectionWithTheLogLinesInOrder)
+{
+    windowTypes();
+    amplifier("B");
+    auto a = amplifier("A");
+    amplifier("C");
+    devices_ = {"/dev/ttyUSB3", "/dev/ttyUSB0"};
+    ConnectionsView* view = openWindow();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(router_->windows("Connections").front()->windowTitle(), "Connection");
+    EXPECT_EQ(view->frame().headingLabel()->text(), "Connections");
+    ASSERT_NE(view->frame().promptLabel(), nullptr);
+    EXPECT_EQ(view->frame().promptLabel()->text(), "Select a Connection from the List on the left");
+    EXPECT_TRUE(view->frame().addAction()->isVisible());
+    EXPECT_FALSE(view->frame().deleteAction()->isVisible());
+
+    view->frame().addAction()->trigger();
+
+    EXPECT_EQ(sql("SELECT count(*) FROM DBModelConnection"), "1");
+    EXPECT_EQ(sql("SELECT name FROM DBModelConnection"), "New Connection");
+    EXPECT_EQ(sql("SELECT a.name FROM DBModelConnection c JOIN DBModelAmplifier a ON c.Amplifier = a.id"), "A");
+    EXPECT_EQ(sql("SELECT interface FROM DBModelConnection"), "/dev/ttyUSB3");
+    EXPECT_EQ(sql("SELECT count(*) FROM DBModelAnnounce WHERE Connection IS NOT NULL"), "1");
+    EXPECT_EQ(sql("SELECT count(*) FROM DBModelDefaultWindow"), "4");
+    EXPECT_EQ(sql("SELECT group_concat(t.machineName) FROM DBModelDefaultWindow w JOIN DBModelWindowType t "
+                  "ON w.WindowType = t.id WHERE w.selected = 1"),
+              "LCDButtons");
+    // Listed, not selected.
+    ASSERT_EQ(view->frame().rows().size(), 1u);
+    EXPECT_EQ(view->frame().selected(), nullptr);
+
+    const auto row = std::static_pointer_cast<DBModelConnection>(view->frame().rows().front());
+    const std::string id = row->ConnectionID().toString();
+    const std::vector<std::string> expected{
+        "Creating data to represent new Connection: " + id,
+        R"(The following list of interfaces are known to the system: ["/dev/ttyUSB3", "/dev/ttyUSB0"])",
+        "Inserting new Annouce row: " + row->Announce()->AnnounceID().toString(),
+        "Inserting new DefaultWindows",
+        "Commiting new data to database for Connection: " + id,
+        "Database commit successful for Connection: " + id,
+    };
+    EXPECT_EQ(linesOf(" DEBUG Main ConnectionsView body: "), expected);
+    EXPECT_EQ(a->Connections().size(), 1u);
+}
+
+TEST_F(ConnectionsWindowTest, AddWithoutDevicesStoresNoInterfacesFound)
+{
+    ConnectionsView* view = openWindow();
+    view->addConnection();
+    view->addConnection();
+    EXPECT_EQ(sql("SELECT count(*) FROM DBModelConnection WHERE interface = 'No interfaces found' AND Amplifier "
+                  "IS NULL"),
+              "2");
+    EXPECT_EQ(sql("SELECT count(*) FROM DBModelAnnounce"), "2");
+    EXPECT_EQ(logCount("The following list of interfaces are known to the system: []"), 2u);
+}
+
+TEST_F(ConnectionsWindowTest, DeleteCascadesKeepsTheAmplifierAndShowsThePromptAgain)
+{
+    windowTypes();
+    auto amp = amplifier("A");
+    ConnectionsView* view = openWindow();
+    view->addConnection();
+    auto row = std::static_pointer_cast<DBModelConnection>(view->frame().rows().front());
+    auto group = DBModelGroup::make("G", false);
+    context().insert(group);
+    context().insert(DBModelGroupConnection::make(group, row));
+    ASSERT_TRUE(context().save());
+    ASSERT_NE(select(view, row), nullptr);
+    EXPECT_TRUE(view->frame().deleteAction()->isVisible());
+    EXPECT_TRUE(view->frame().deleteAction()->isEnabled());
+
+    view->frame().deleteAction()->trigger();
+
+    for (const char* table : {"DBModelConnection", "DBModelAnnounce", "DBModelDefaultWindow", "DBModelGroupConnection"})
+        EXPECT_EQ(sql(std::string("SELECT count(*) FROM ") + table), "0") << table;
+    EXPECT_EQ(sql("SELECT count(*) FROM DBModelAmplifier"), "1");
+    EXPECT_EQ(sql("SELECT count(*) FROM DBModelGroup"), "1");
+    EXPECT_EQ(view->frame().selected(), nullptr);
+    ASSERT_NE(view->frame().promptLabel(), nullptr);
+    EXPECT_FALSE(view->frame().deleteAction()->isVisible());
+    const std::string id = row->ConnectionID().toString();
+    const auto lines = linesOf(" DEBUG Main ConnectionsView body: ");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Attempting delete of Connection: " + id);
+    EXPECT_EQ(lines.back(), "Deletion of Connection successfull: " + id + " ");
+}
+
+// Every control a user can operate, without the stepper's own arrows.
+std::vector<QWidget*> operableControls(ConnectionView* editor)
+{
+    std::vector<QWidget*> out;
+    for (QWidget* w : editor->findChildren<QWidget*>()) {
+        if (qobject_cast<Stepper*>(w->parentWidget()))
+            continue;
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
+            qobject_cast<QSlider*>(w) || qobject_cast<Stepper*>(w))
+            out.push_back(w);
+    }
+    return out;
+}
+
+TEST_F(ConnectionsWindowTest, ARunningLinkLocksExactlyTheLinkSettingsAndDeleteUntilItStops)
+{
+    windowTypes();
+    amplifier("Expert 1.5K-FA");
+    ampsim::AmpSim sim(ampsim::Family::Type1);
+    const std::string device = sim.startPty();
+    ASSERT_FALSE(device.empty());
+    devices_ = {device};
+    ConnectionsView* view = openWindow();
+    view->addConnection();
+    auto row = std::static_pointer_cast<DBModelConnection>(view->frame().rows().front());
+    row->setModBusEnabled(true);  // the gateway controls exist either way
+    ConnectionView* editor = select(view, row);
+    ASSERT_NE(editor, nullptr);
+    const auto& c = editor->controls();
+    const std::vector<QWidget*> lockTable{
+        c.enable,        c.amplifier,     c.serial,        c.network,          c.interfacePicker,
+        c.bitRate,       c.netEndpoint,   c.netPortCoarse, c.netPortMedium,    c.netPortFine,
+        c.modBusEndpoint, c.modBusPortCoarse, c.modBusPortMedium, c.modBusPortFine};
+    EXPECT_EQ(editor->lockedControls(), lockTable);
+    const std::set<QWidget*> locked(lockTable.begin(), lockTable.end());
+    auto expectLock = [&](bool on) {
+        for (QWidget* w : operableControls(editor))
+            EXPECT_EQ(w->isEnabled(), !(on && locked.count(w)))
+                << w->metaObject()->className() << " " << w->accessibleName().toStdString();
+        EXPECT_EQ(c.lockWarning->isHidden(), !on);
+        EXPECT_EQ(view->frame().deleteAction()->isEnabled(), !on);
+    };
+    expectLock(false);
+    EXPECT_EQ(c.lockWarning->text(), "Some settings may not be changed whilst connected");
+    EXPECT_EQ(c.lockWarning->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+    ASSERT_TRUE(connectionManager_->Start(row, *router_));
+    ASSERT_TRUE(waitUntil(
+        [&] { return dataModel_->stateOf(row->ConnectionID()) == enumStateModelStates::Connected; },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(view->editor(), editor);  // the lock never rebuilds the editor
+    expectLock(true);
+    // The name stays editable while connected and the list follows it.
+    c.name->setText(QStringLiteral("Renamed"));
+    emit c.name->textEdited(QStringLiteral("Renamed"));
+    EXPECT_EQ(row->name(), "Renamed");
+
+    ASSERT_TRUE(connectionManager_->Stop(row, *router_));
+    ASSERT_TRUE(waitUntil(
+        [&] { return dataModel_->stateOf(row->ConnectionID()) == enumStateModelStates::InterfaceClosed; }));
+    EXPECT_EQ(view->editor(), editor);
+    EXPECT_EQ(view->frame().selected(), row);
+    expectLock(false);
+
+    // Deleting the stopped connection leaves its live object registered with
+    // a safe handle on the deleted row; the registry and windows go on.
+    view->frame().deleteAction()->trigger();
+    EXPECT_EQ(sql("SELECT count(*) FROM DBModelConnection"), "0");
+    const auto live = dataModel_->connectionFor(row->ConnectionID());
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(row->isDeleted());
+    EXPECT_EQ(dataModel_->stateOf(row->ConnectionID()), enumStateModelStates::InterfaceClosed);
+    router_->open("Main");
+    view->addConnection();
+    settle();
+    EXPECT_EQ(view->frame().rows().size(), 1u);
+    EXPECT_FALSE(router_->windows("Main").empty());
+}
+
+// --- the editor's loading step
+
+TEST_F(ConnectionsWindowTest, LoadDataRepairsRowsKeepsAVanishedDeviceAndChecksBothEndpoints)
+{
+    windowTypes();
+    auto a = amplifier("A");
+    auto row = connection("Half", nullptr);
+    row->setInterface("/dev/ttyGONE");
+    row->setModBusTcpEndpoint("::1");
+    for (std::size_t i : {0u, 2u}) {
+        auto w = DBModelDefaultWindow::make(row, types_[i]);
+        context().insert(w);
+    }
+    // Another connection's missing rows are not this one's business.
+    connection("Other", a);
+    ASSERT_TRUE(context().save());
+    devices_ = {"/dev/ttyA", "/dev/ttyB"};
+
+    ConnectionsView* view = openWindow();
+    ConnectionView* editor = select(view, row);
+    ASSERT_NE(editor, nullptr);
+
+    EXPECT_EQ(row->Amplifier(), a);
+    EXPECT_EQ(sql("SELECT count(*) FROM DBModelDefaultWindow w JOIN DBModelConnection c ON w.Connection = c.id "
+                  "WHERE c.name = 'Half'"),
+              "4");
+    EXPECT_EQ(sql("SELECT count(*) FROM DBModelDefaultWindow WHERE selected = 1"), "0");
+    EXPECT_EQ(sql("SELECT count(*) FROM DBModelDefaultWindow w JOIN DBModelConnection c ON w.Connection = c.id "
+                  "WHERE c.name = 'Other'"),
+              "0");
+    EXPECT_EQ(editor->interfaces(), (std::vector<std::string>{"/dev/ttyA", "/dev/ttyB", "/dev/ttyGONE"}));
+    EXPECT_EQ(editor->controls().interfacePicker->currentText(), "/dev/ttyGONE");
+    EXPECT_EQ(row->interface(), "/dev/ttyGONE");
+
+    const std::vector<std::string> expected{
+        "INFO Main ConnectionView LoadData(): Found connection with missing defaultWindow rows.  Attempting to add",
+        "INFO Main ConnectionView LoadData(): Missing defaultWindow rows added to connection",
+        "INFO Main ConnectionView LoadData(): Found connection with missing defaultWindow rows.  Attempting to add",
+        "INFO Main ConnectionView LoadData(): Missing defaultWindow rows added to connection",
+        R"(DEBUG Main ConnectionView LoadData(): The following list of interfaces are known to the system: ["/dev/ttyA", "/dev/ttyB"])",
+        "INFO Main ConnectionView LoadData(): Existing selected interface is not known to this system.  Perhaps its "
+        "been removed.",
+        "INFO Main ConnectionView LoadData(): Adding existing interface to list of valid interfaces: /dev/ttyGONE",
+    };
+    std::vector<std::string> got;
+    for (const auto& line : logLines()) {
+        const auto at = line.find(" ConnectionView LoadData(): ");
+        if (at == std::string::npos)
+            continue;
+        const auto levelAt = line.rfind(' ', line.rfind(" Main", at) - 1);
+        got.push_back(line.substr(levelAt + 1));
+    }
+    EXPECT_EQ(got, expected);
+
+    // The editor's rows for the default windows, by humanName.
+    QStringList shown;
+    for (const auto& [label, sw] : editor->controls().defaultWindows)
+        shown << label->text();
+    EXPECT_EQ(shown, (QStringList{"1. LCD panel and all buttons", "2. LCD panel only",
+                                  "3. Frequently used buttons only", "4. LED panel only"}));
+
+    // The endpoints, as stored and after each edit.
+    using T = IPDeviceIDTypeenum;
+    EXPECT_EQ(editor->validNetID(), (ValidateNetEndpointResult{true, T::IPv4}));
+    EXPECT_EQ(editor->validModBusEndpoint(), (ValidateNetEndpointResult{true, T::IPv6}));
+    row->setNetEndpoint("");
+    EXPECT_EQ(editor->validNetID(), (ValidateNetEndpointResult{false, T::Invalid}));
+    EXPECT_EQ(editor->controls().netEndpoint->palette().color(QPalette::Text), QColor(Qt::red));
+    row->setNetEndpoint("adapter.example.net");
+    EXPECT_EQ(editor->validNetID(), (ValidateNetEndpointResult{true, T::FQDN}));
+}
+
+TEST_F(ConnectionsWindowTest, ASecondOpeningAddsNothingAndLogsOnlyTheDeviceList)
+{
+    windowTypes();
+    ConnectionsView* view = openWindow();
+    devices_ = {"/dev/ttyA"};
+    view->addConnection();
+    auto row = std::static_pointer_cast<DBModelConnection>(view->frame().rows().front());
+    ASSERT_NE(select(view, row), nullptr);
+    EXPECT_EQ(logCount("missing defaultWindow"), 0u);
+    EXPECT_EQ(logCount("not known to this system"), 0u);
+    EXPECT_EQ(view->editor()->interfaces(), std::vector<std::string>{"/dev/ttyA"});
+}
+
+// --- steppers
+
+TEST_F(ConnectionsWindowTest, PortAndModbusSteppersSaturateAtTheirBounds)
+{
+    auto row = connection("Net");
+    row->setCommsInterface(2);
+    row->setModBusEnabled(true);
+    ConnectionsView* view = openWindow();
+    ConnectionView* editor = select(view, row);
+    const auto& c = editor->controls();
+
+    enum Dir { Up, Down };
+    struct Case {
+        const char* what;
+        Stepper* stepper;
+        std::function<void(std::int64_t)> set;
+        std::function<std::int64_t()> get;
+        std::int64_t from;
+        Dir dir;
+        std::int64_t to;
+    };
+    auto net = [&](std::int64_t v) { row->setNetPort(static_cast<std::uint16_t>(v)); };
+    auto netGet = [&] { return std::int64_t{row->netPort()}; };
+    auto mb = [&](std::int64_t v) { row->setModBusTcpPort(static_cast<std::uint16_t>(v)); };
+    auto mbGet = [&] { return std::int64_t{row->modBusTcpPort()}; };
+    const std::vector<Case> cases{
+        {"net +100 at top", c.netPortMedium, net, netGet, 65535, Up, 65535},
+        {"net +1 at top", c.netPortFine, net, netGet, 65535, Up, 65535},
+        {"net +100 near top", c.netPortMedium, net, netGet, 65500, Up, 65535},
+        {"net +1000 near top", c.netPortCoarse, net, netGet, 65000, Up, 65535},
+        {"net -100 at bottom", c.netPortMedium, net, netGet, 1025, Down, 1025},
+        {"net -1 at bottom", c.netPortFine, net, netGet, 1025, Down, 1025},
+        {"net -1000 at bottom", c.netPortCoarse, net, netGet, 1025, Down, 1025},
+        {"net 1050 - 100", c.netPortMedium, net, netGet, 1050, Down, 1025},
+        {"net 80 - 100", c.netPortMedium, net, netGet, 80, Down, 1025},
+        {"net coarse 4196 - 1000", c.netPortCoarse, net, netGet, 4196, Down, 3196},
+        {"net coarse 4196 + 1000", c.netPortCoarse, net, netGet, 4196, Up, 5196},
+        {"net coarse 1500 - 1000", c.netPortCoarse, net, netGet, 1500, Down, 1025},
+        {"gateway +100 at top", c.modBusPortMedium, mb, mbGet, 65535, Up, 65535},
+        {"gateway +1 at top", c.modBusPortFine, mb, mbGet, 65535, Up, 65535},
+        {"gateway -100 at bottom", c.modBusPortMedium, mb, mbGet, 1, Down, 1},
+        {"gateway -1 at bottom", c.modBusPortFine, mb, mbGet, 1, Down, 1},
+        {"gateway 50 - 100", c.modBusPortMedium, mb, mbGet, 50, Down, 1},
+        {"gateway 1050 - 100", c.modBusPortMedium, mb, mbGet, 1050, Down, 950},
+        {"gateway 80 - 100", c.modBusPortMedium, mb, mbGet, 80, Down, 1},
+        {"gateway coarse 502 + 1000", c.modBusPortCoarse, mb, mbGet, 502, Up, 1502},
+        {"gateway coarse 502 - 1000", c.modBusPortCoarse, mb, mbGet, 502, Down, 1},
+        {"unit at top", c.onUnit, [&](std::int64_t v) { row->setModBusTcpOnUnitID(static_cast<std::uint8_t>(v)); },
+         [&] { return std::int64_t{row->modBusTcpOnUnitID()}; }, 255, Up, 255},
+        {"unit at bottom", c.offUnit,
+         [&](std::int64_t v) { row->setModBusTcpOffUnitID(static_cast<std::uint8_t>(v)); },
+         [&] { return std::int64_t{row->modBusTcpOffUnitID()}; }, 1, Down, 1},
+        {"function at top", c.onFunction,
+         [&](std::int64_t v) { row->setModBusTcpOnFunction(static_cast<std::uint8_t>(v)); },
+         [&] { return std::int64_t{row->modBusTcpOnFunction()}; }, 127, Up, 127},
+        {"register at bottom", c.onRegister,
+         [&](std::int64_t v) { row->setModBusTcpOnRegister(static_cast<std::uint16_t>(v)); },
+         [&] { return std::int64_t{row->modBusTcpOnRegister()}; }, 0, Down, 0},
+        {"register at top", c.offRegister,
+         [&](std::int64_t v) { row->setModBusTcpOffRegister(static_cast<std::uint16_t>(v)); },
+         [&] { return std::int64_t{row->modBusTcpOffRegister()}; }, 65535, Up, 65535},
+        {"command at top", c.offCommand,
+         [&](std::int64_t v) { row->setModBusTcpOffCommand(static_cast<std::uint16_t>(v)); },
+         [&] { return std::int64_t{row->modBusTcpOffCommand()}; }, 65535, Up, 65535},
+        {"command steps", c.onCommand,
+         [&](std::int64_t v) { row->setModBusTcpOnCommand(static_cast<std::uint16_t>(v)); },
+         [&] { return std::int64_t{row->modBusTcpOnCommand()}; }, 0xFF00, Up, 0xFF01},
+    };
+    for (const Case& k : cases) {
+        k.set(k.from);
+        EXPECT_EQ(k.stepper->value(), k.from) << k.what;
+        if (k.dir == Up)
+            k.stepper->stepUp();
+        else
+            k.stepper->stepDown();
+        EXPECT_EQ(k.get(), k.to) << k.what;
+        EXPECT_EQ(k.stepper->value(), k.to) << k.what;
+    }
+    // Plain digits, hexadecimal codes with their labels.
+    row->setNetPort(12345);
+    EXPECT_EQ(c.netPortText->text(), "TCP Port: 12345");
+    row->setModBusTcpOnUnitID(255);
+    row->setModBusTcpOnFunction(127);
+    row->setModBusTcpOnCommand(0xFF00);
+    row->setModBusTcpOffCommand(0);
+    row->setModBusTcpOffRegister(0x1A);
+    EXPECT_EQ(c.onUnit->label()->text(), "Unit: FF");
+    EXPECT_EQ(c.onFunction->label()->text(), "Function: 7F");
+    EXPECT_EQ(c.onCommand->label()->text(), "Command: FF00");
+    EXPECT_EQ(c.offCommand->label()->text(), "Command: 0000");
+    EXPECT_EQ(c.offRegister->label()->text(), "Register: 001A");
+    row->setModBusTcpOffUnitID(1);
+    EXPECT_EQ(c.offUnit->label()->text(), "Unit: 01");
+}
+
+// --- interfacing
+
+TEST_F(ConnectionsWindowTest, InterfaceKindButtonsReadTheStoredKindEachTheirOwnWay)
+{
+    auto row = connection("Kinds");
+    ConnectionsView* view = openWindow();
+    const auto& c = select(view, row)->controls();
+    struct Case {
+        std::int64_t stored;
+        bool serialDrawn, networkDrawn, serialBox;
+    };
+    for (const Case& k : {Case{1, true, false, true}, Case{2, false, true, false}, Case{3, true, true, true}}) {
+        row->setCommsInterface(k.stored);
+        EXPECT_EQ(c.serial->isSelected(), k.serialDrawn) << k.stored;
+        EXPECT_EQ(c.network->isSelected(), k.networkDrawn) << k.stored;
+        EXPECT_EQ(!c.serialBox->isHidden(), k.serialBox) << k.stored;
+        EXPECT_EQ(!c.networkBox->isHidden(), !k.serialBox) << k.stored;
+    }
+    c.network->click();
+    EXPECT_EQ(row->commsInterface(), 2);
+    EXPECT_FALSE(c.networkBox->isHidden());
+    c.serial->click();
+    EXPECT_EQ(row->commsInterface(), 1);
+    EXPECT_FALSE(c.serialBox->isHidden());
+}
+
+TEST_F(ConnectionsWindowTest, BitRatePickerNeverRewritesWhatItCannotShow)
+{
+    auto row = connection("Rates");
+    row->setBitRate(12345);
+    ASSERT_TRUE(context().save());
+    ConnectionsView* view = openWindow();
+    const auto& c = select(view, row)->controls();
+
+    QStringList offered;
+    for (int i = 0; i < c.bitRate->count(); ++i)
+        offered << c.bitRate->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"230400", "115200", "57600", "38400", "28800", "19200", "14400", "9600"}));
+    EXPECT_EQ(c.bitRate->currentText(), "115200");
+    row->setBitRate(4800);
+    EXPECT_EQ(c.bitRate->currentIndex(), -1);
+    ASSERT_TRUE(context().save());
+    EXPECT_EQ(sql("SELECT bitRate FROM DBModelConnection"), "4800");
+
+    emit c.bitRate->activated(2);
+    EXPECT_EQ(row->bitRate(), 57600u);
+}
+
+TEST_F(ConnectionsWindowTest, ARev20ModelWrites9600OnlyAfterARealChangeOfTheShownModel)
+{
+    auto type1 = amplifier("A Type 1");
+    auto rev20 = amplifier("B Rev 2.0", kRev20);
+    auto first = connection("First", type1);
+    auto second = connection("Second", rev20);
+    second->setBitRate(57600);
+    first->setBitRate(115200);
+    ASSERT_TRUE(context().save());
+    ConnectionsView* view = openWindow();
+
+    // First shown on a Rev 2.0 connection: nothing written.
+    ConnectionView* editor = select(view, second);
+    EXPECT_EQ(second->bitRate(), 57600u);
+    // Re-picking the model shown: nothing.
+    emit editor->controls().amplifier->activated(1);
+    EXPECT_EQ(second->bitRate(), 57600u);
+
+    // Picking the Rev 2.0 model on a Type 1 connection: 9600.
+    editor = select(view, first);
+    EXPECT_EQ(first->bitRate(), 115200u);
+    emit editor->controls().amplifier->activated(1);
+    EXPECT_EQ(first->Amplifier(), rev20);
+    EXPECT_EQ(first->bitRate(), 9600u);
+    // Back to Type 1 leaves the rate.
+    emit editor->controls().amplifier->activated(0);
+    EXPECT_EQ(first->bitRate(), 9600u);
+
+    // Moving the selection from another model's connection: 9600.
+    ASSERT_NE(select(view, second), nullptr);
+    EXPECT_EQ(second->bitRate(), 9600u);
+    ASSERT_TRUE(context().save());
+    EXPECT_EQ(sql("SELECT bitRate FROM DBModelConnection WHERE name = 'Second'"), "9600");
+}
+
+// --- Modbus, actions, miscellaneous, audible report
+
+TEST_F(ConnectionsWindowTest, ResetWritesTheTwelveModbusDefaultsAndLeavesTheSwitch)
+{
+    auto row = connection("Gateway");
+    row->setCommsInterface(2);
+    row->setModBusEnabled(true);
+    ConnectionsView* view = openWindow();
+    ConnectionView* editor = select(view, row);
+    row->setModBusTcpEndpoint("gw.example.net");
+    row->setModBusTcpPort(1502);
+    row->setModBusForOn(true);
+    row->setModBusTcpOnUnitID(9);
+    row->setModBusTcpOnFunction(6);
+    row->setModBusTcpOnRegister(7);
+    row->setModBusTcpOnCommand(8);
+    row->setModBusForOff(true);
+    row->setModBusTcpOffUnitID(9);
+    row->setModBusTcpOffFunction(6);
+    row->setModBusTcpOffRegister(7);
+    row->setModBusTcpOffCommand(8);
+
+    std::vector<std::string> order;
+    auto watch = row->observe([&](std::string_view field) { order.emplace_back(field); });
+    editor->controls().modBusReset->click();
+    watch.reset();
+
+    EXPECT_EQ(order, (std::vector<std::string>{"modBusTcpEndpoint", "modBusTcpPort", "modBusForOn",
+                                               "modBusTcpOnUnitID", "modBusTcpOnFunction", "modBusTcpOnRegister",
+                                               "modBusTcpOnCommand", "modBusForOff", "modBusTcpOffUnitID",
+                                               "modBusTcpOffFunction", "modBusTcpOffRegister",
+                                               "modBusTcpOffCommand"}));
+    ASSERT_TRUE(context().save());
+    EXPECT_EQ(sql("SELECT modBusTcpEndpoint || ' ' || modBusTcpPort || ' ' || modBusForOn || ' ' || "
+                  "modBusTcpOnUnitID || ' ' || modBusTcpOnFunction || ' ' || modBusTcpOnRegister || ' ' || "
+                  "modBusTcpOnCommand || ' ' || modBusForOff || ' ' || modBusTcpOffUnitID || ' ' || "
+                  "modBusTcpOffFunction || ' ' || modBusTcpOffRegister || ' ' || modBusTcpOffCommand || ' ' || "
+                  "modBusEnabled FROM DBModelConnection"),
+              "192.168.1.200 502 0 1 5 0 65280 0 1 5 0 0 1");
+    EXPECT_FALSE(editor->controls().modBusBox->isHidden());
+    EXPECT_FALSE(editor->controls().modBusForOn->isChecked());
+    EXPECT_EQ(editor->validModBusEndpoint().NetIDType, IPDeviceIDTypeenum::IPv4);
+}
+
+TEST_F(ConnectionsWindowTest, DefaultWindowSwitchReachesTheDiskAtOnceAndColourTextsAreExact)
+{
+    windowTypes();
+    ConnectionsView* view = openWindow();
+    view->addConnection();
+    auto row = std::static_pointer_cast<DBModelConnection>(view->frame().rows().front());
+    const auto& c = select(view, row)->controls();
+    ASSERT_EQ(c.defaultWindows.size(), 4u);
+    EXPECT_TRUE(c.defaultWindows[0].second->isChecked());
+    EXPECT_FALSE(c.defaultWindows[3].second->isChecked());
+    EXPECT_EQ(c.defaultWindows[3].second->accessibleDescription(),
+              "Select to open 4. LED panel only window on connection start");
+
+    // No event-loop turn: the switch saves by itself, and takes the pending
+    // name edit with it.
+    row->setName("Pending");
+    c.defaultWindows[3].second->click();
+    EXPECT_EQ(sql("SELECT w.selected FROM DBModelDefaultWindow w JOIN DBModelWindowType t ON w.WindowType = t.id "
+                  "WHERE t.machineName = 'LEDPanel'"),
+              "1");
+    EXPECT_EQ(sql("SELECT name FROM DBModelConnection"), "Pending");
+
+    QStringList options;
+    for (auto* o : c.lcdColour->options())
+        options << o->text();
+    EXPECT_EQ(options, (QStringList{"Cool blue", "Warm white", "Green black", "White black"}));
+    EXPECT_EQ(c.lcdColour->selected(), enumLCDColours::CoolBlue);
+    row->setLCDPanelColour("cool blue");
+    EXPECT_EQ(c.lcdColour->selected(), std::nullopt);
+    c.lcdColour->options()[2]->click();
+    EXPECT_EQ(row->LCDPanelColour(), "Green black");
+}
+
+TEST_F(ConnectionsWindowTest, ReportBoxesFollowTheProtocolAsOneTable)
+{
+    auto amp = amplifier("Model");
+    auto row = connection("Speech", amp);
+    row->Announce()->setMemoryBank(true);
+    ConnectionsView* view = openWindow();
+    const auto& c = select(view, row)->controls();
+    ASSERT_EQ(c.reportItems.size(), 12u);
+    QCheckBox* memory = c.reportItems[1];
+    QCheckBox* before = c.reportItems[7];
+    QCheckBox* after = c.reportItems[8];
+    EXPECT_EQ(before->text(), "SWR (Before ATU)");
+    EXPECT_EQ(after->text(), "SWR (After ATU)");
+
+    struct Case {
+        std::optional<std::string> protocol;  // none: no amplifier model
+        bool memory, before, after;
+    };
+    const Case cases[] = {
+        {kType1, true, true, true},
+        {kRev20, false, true, false},
+        {kRev20v1, false, true, false},
+        {std::nullopt, false, true, true},
+        {"spe expert default", false, true, true},
+    };
+    for (const Case& k : cases) {
+        if (k.protocol) {
+            row->setAmplifier(amp);
+            amp->setInterfaceProtocol(*k.protocol);
+        } else {
+            row->setAmplifier(nullptr);
+        }
+        const std::string what = k.protocol.value_or("<none>");
+        EXPECT_EQ(!memory->isHidden(), k.memory) << what;
+        EXPECT_EQ(!before->isHidden(), k.before) << what;
+        EXPECT_EQ(!after->isHidden(), k.after) << what;
+        EXPECT_TRUE(row->Announce()->memoryBank()) << what;  // hiding never clears
+    }
+    // A new announcement's defaults.
+    row->setAmplifier(amp);
+    amp->setInterfaceProtocol(kType1);
+    QStringList ticked;
+    for (QCheckBox* box : c.reportItems)
+        if (box->isChecked())
+            ticked << box->text();
+    EXPECT_EQ(ticked, (QStringList{"Virtual LED status", "Memory bank", "Band", "Power level", "Output power"}));
+}
+
+TEST_F(ConnectionsWindowTest, SliderLabelsKeepTheirDecimalPointUnderACommaLocale)
+{
+    const auto dir = std::filesystem::path(dir_.path().toStdString()) / "locale";
+    std::filesystem::create_directories(dir);
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 && !std::filesystem::exists(dir / "de_DE.UTF-8" / "LC_NUMERIC"))
+        GTEST_SKIP() << "no comma-decimal locale can be built here";
+    const char* oldLocpath = std::getenv("LOCPATH");
+    const std::string savedLocpath = oldLocpath ? oldLocpath : "";
+    ::setenv("LOCPATH", dir.c_str(), 1);
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    const bool switched = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    const QLocale previousQt;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+
+    auto row = connection("Speech");
+    ConnectionsView* view = openWindow();
+    const auto& c = select(view, row)->controls();
+    const QString volume = c.volumeLabel->text();
+    const QString rate = c.rateLabel->text();
+    c.volume->setValue(20);
+    const QString top = c.volumeLabel->text();
+    const float stored = row->Announce()->volume();
+    c.rate->setValue(2);
+    const QString bottom = c.rateLabel->text();
+    row->setNetPort(12345);
+    const QString port = c.netPortText->text();
+
+    QLocale::setDefault(previousQt);
+    std::setlocale(LC_ALL, previous.c_str());
+    if (oldLocpath)
+        ::setenv("LOCPATH", savedLocpath.c_str(), 1);
+    else
+        ::unsetenv("LOCPATH");
+
+    ASSERT_TRUE(switched);
+    ASSERT_STREQ(probe, "1,5");
+    EXPECT_EQ(volume, "Volume: 5.0");
+    EXPECT_EQ(rate, "Speech rate: 5.0");
+    EXPECT_EQ(top, "Volume: 10.0");
+    EXPECT_FLOAT_EQ(stored, 10.0F);
+    EXPECT_EQ(bottom, "Speech rate: 1.0");
+    EXPECT_EQ(port, "TCP Port: 12345");
+}
+
+} // namespace
