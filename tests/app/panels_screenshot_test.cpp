@@ -42,6 +42,8 @@ QPalette darkPalette()
     p.setColor(QPalette::Button, QColor(0x3C, 0x3C, 0x40));
     p.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
     p.setColor(QPalette::Mid, QColor(0x55, 0x55, 0x5A));
+    for (auto role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        p.setColor(QPalette::Disabled, role, QColor(0x77, 0x77, 0x7C));
     return p;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/panels/PanelFrame.h"
 #include "ui/panels/PanelKeys.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeySequence>
@@ -104,7 +105,7 @@ constexpr std::size_t kBacklightOff = 17;
 
 // Our own bulb pictures for the two borderless backlight keys: a filled
 // bulb, and the same bulb struck through.
-QIcon bulbIcon(bool struck, const QColor& ink)
+QPixmap bulbPixmap(bool struck, const QColor& ink)
 {
     const int size = 16;
     QPixmap pixmap(size * 2, size * 2);
@@ -129,7 +130,14 @@ QIcon bulbIcon(bool struck, const QColor& ink)
         p.drawLine(QPointF(2, 1.5), QPointF(14, 15));
     }
     p.end();
-    return QIcon(pixmap);
+    return pixmap;
+}
+
+QIcon bulbIcon(bool struck, const QPalette& palette)
+{
+    QIcon icon(bulbPixmap(struck, palette.color(QPalette::Active, QPalette::ButtonText)));
+    icon.addPixmap(bulbPixmap(struck, palette.color(QPalette::Disabled, QPalette::ButtonText)), QIcon::Disabled);
+    return icon;
 }
 
 } // namespace
@@ -147,7 +155,6 @@ KeyRows::KeyRows(PanelFrame& frame, QWidget* parent) : QWidget(parent), frame_(f
         column->addLayout(rows[r]);
     }
 
-    const QColor ink = palette().color(QPalette::ButtonText);
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
         const KeySpec& spec = kKeys[i];
         QHBoxLayout* row = rows[static_cast<std::size_t>(spec.row - 1)];
@@ -161,7 +168,6 @@ KeyRows::KeyRows(PanelFrame& frame, QWidget* parent) : QWidget(parent), frame_(f
         } else {
             auto* tool = new QToolButton(this);
             tool->setAutoRaise(true);
-            tool->setIcon(bulbIcon(spec.request == R::BacklightOff, ink));
             tool->setIconSize(QSize(16, 16));
             tool->setContentsMargins(0, 0, 5, 0);
             button = tool;
@@ -192,6 +198,7 @@ KeyRows::KeyRows(PanelFrame& frame, QWidget* parent) : QWidget(parent), frame_(f
             }
         }
     }
+    paintBulbs();
     connect(&frame_, &PanelFrame::selectedConnectionChanged, this, &KeyRows::rewatch);
     connect(&frame_, &PanelFrame::statusRecordChanged, this, &KeyRows::rewatchStatus);
     rewatch(frame_.selectedConnection());
@@ -203,6 +210,21 @@ KeyRows::~KeyRows()
         disconnect(c);
     for (auto& c : statusWatches_)
         disconnect(c);
+}
+
+void KeyRows::paintBulbs()
+{
+    // In the palette's text colour, so the bulbs show on light and dark
+    // windows alike.
+    buttons_[kBacklightOn]->setIcon(bulbIcon(false, palette()));
+    buttons_[kBacklightOff]->setIcon(bulbIcon(true, palette()));
+}
+
+void KeyRows::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        paintBulbs();
 }
 
 QAbstractButton* KeyRows::key(enumRequestMessageType request) const

@@ -51,7 +51,11 @@ public:
     // it; public for measuring).
     void refresh();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void paintBulbs();
     void rewatch(Connection* connection);
     void rewatchStatus(ObservableStatusMessage* record);
     void press(std::size_t index);
