@@ -5,19 +5,16 @@
 // $QUORVANE_SCREENSHOT_DIR). Without Xvfb the test is skipped.
 
 #include "router_test_support.h"
+#include "xvfb_run.h"
 
 #include "support/ampsim/AmpSim.h"
 #include "ui/settings/ConnectionView.h"
 #include "ui/settings/ConnectionsView.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 
 using namespace windowtest;
 
@@ -29,18 +26,6 @@ extern "C" const char* __lsan_default_suppressions()
 }
 
 namespace {
-
-QString shotPath(const QString& name)
-{
-    const QByteArray dir = qgetenv("QUORVANE_SCREENSHOT_DIR");
-    const QString folder = dir.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(dir);
-    return QDir(folder).filePath(name);
-}
-
-bool onX11()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
 
 class ConnectionsScreenshotOnX11 : public WindowFixture {
 protected:
@@ -58,7 +43,7 @@ protected:
         if (shot.isNull())
             shot = window->grab();
         ASSERT_FALSE(shot.isNull());
-        const QString path = shotPath(name);
+        const QString path = xvfbrun::screenshotPath(name);
         ASSERT_TRUE(shot.save(path, "PNG")) << path.toStdString();
         std::printf("Screenshot written to %s\n", path.toLocal8Bit().constData());
     }
@@ -68,7 +53,7 @@ protected:
 
 TEST_F(ConnectionsScreenshotOnX11, SerialAndRunningNetworkEditors)
 {
-    if (!onX11())
+    if (!xvfbrun::onX11())
         GTEST_SKIP() << "taken on X11 only (the Xvfb test runs this part)";
 
     for (const auto& [machine, human] : std::vector<std::pair<std::string, std::string>>{
@@ -105,7 +90,7 @@ TEST_F(ConnectionsScreenshotOnX11, SerialAndRunningNetworkEditors)
     network->setModBusEnabled(true);
     network->setModBusTcpEndpoint("gateway.local");
     ASSERT_TRUE(context().save());
-    window->resize(1000, 860);
+    window->resize(1000, 780);
 
     view->frame().select(serial);
     save(window, QStringLiteral("connections_serial.png"));
@@ -121,66 +106,23 @@ TEST_F(ConnectionsScreenshotOnX11, SerialAndRunningNetworkEditors)
     connectionManager_->Stop(network, *router_);
 }
 
-// Starts a private Xvfb (no TCP listener) and runs the X11 test above
-// under it.
+// Runs the X11 test above under a private Xvfb.
 TEST(ConnectionsScreenshot, UnderXvfb)
 {
-    if (qEnvironmentVariableIsSet("QUORVANE_SCREENSHOT_CHILD"))
+    if (xvfbrun::inChild())
         GTEST_SKIP() << "inside the X11 run";
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed";
-
-    QProcess server;
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    QByteArray announced;
-    waitUntil(
-        [&] {
-            announced += server.readAllStandardOutput();
-            return announced.contains('\n') || server.state() == QProcess::NotRunning;
-        },
-        std::chrono::seconds(15));
-    bool numberOk = false;
-    const int display = announced.trimmed().toInt(&numberOk);
-    if (!numberOk || server.state() == QProcess::NotRunning) {
-        const QByteArray why = server.readAllStandardError();
-        server.kill();
-        server.waitForFinished(2000);
-        GTEST_SKIP() << "Xvfb did not start: " << why.toStdString();
-    }
-
     const QStringList names{QStringLiteral("connections_serial.png"), QStringLiteral("connections_network.png")};
     for (const QString& name : names)
-        QFile::remove(shotPath(name));
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("QUORVANE_SCREENSHOT_CHILD"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QUORVANE_SCREENSHOT_DIR"), QFileInfo(shotPath(names[0])).absolutePath());
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ConnectionsScreenshotOnX11*")});
-    const bool finished = child.waitForFinished(120000);
-    const QByteArray output = child.readAll();
-
-    server.terminate();
-    if (!server.waitForFinished(5000)) {
-        server.kill();
-        server.waitForFinished(2000);
-    }
-
-    ASSERT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+        QFile::remove(xvfbrun::screenshotPath(name));
+    const xvfbrun::ChildRun run = xvfbrun::runUnderXvfb(QStringLiteral("ConnectionsScreenshotOnX11*"));
+    if (run.skipped)
+        GTEST_SKIP() << run.why.toStdString();
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains("[  SKIPPED ]")) << run.output.toStdString();
     for (const QString& name : names) {
-        const QImage image(shotPath(name));
-        ASSERT_FALSE(image.isNull()) << name.toStdString() << output.toStdString();
+        const QImage image(xvfbrun::screenshotPath(name));
+        ASSERT_FALSE(image.isNull()) << name.toStdString() << run.output.toStdString();
         EXPECT_GT(image.width(), 600);
         EXPECT_GT(image.height(), 400);
     }
