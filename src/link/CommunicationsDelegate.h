@@ -69,6 +69,10 @@ public:
 
     virtual void connectionSentData(const QByteArray& bytes) = 0;
     virtual void connectionReceivedData(const QByteArray& bytes) = 0;
+    // True while the receiver has more received frames waiting than it wants
+    // queued; a transport that can hold its peer back stops reading then.
+    // Any thread.
+    virtual bool receiveBacklogged() const { return false; }
     virtual void connectionState(enumCMAlertLevel level, enumInfoMessages state,
                                  const QString& message) = 0;
 };
@@ -99,4 +103,7 @@ public:
     // the transport has no connection object or its adapter is away after
     // an established connection ended.
     virtual bool Send(const QByteArray& bytes) = 0;
+
+    // Reading stopped while the delegate was backlogged: go on. Any thread.
+    virtual void resumeReceiving() {}
 };

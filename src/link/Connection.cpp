@@ -198,6 +198,10 @@ bool Connection::Start()
                 "Task exit. Stopped wating on Rx stream messages.  Connection: " + idText());
             log(enumLogLevel::debug, "Start()", "await on RxMsgProcessor() complete. Connection: " + idText());
         });
+    responses->setBackpressure(kRxBacklogHigh, kRxBacklogLow, [this] {
+        if (interfaceType_ == enumInterfaceType::Network)
+            network->resumeReceiving();
+    });
     {
         std::lock_guard lock(streamMutex_);
         responseStream_ = responses;
@@ -527,6 +531,12 @@ void Connection::connectionReceivedData(const QByteArray& bytes)
     }
     // Whatever the extractors passed over goes, so noise cannot pin memory.
     RxByteBuffer.bytes.discardReadBytes();
+}
+
+bool Connection::receiveBacklogged() const
+{
+    const auto stream = responseMessageStream();
+    return stream && stream->backlogged();
 }
 
 void Connection::connectionState(enumCMAlertLevel level, enumInfoMessages kind, const QString& message)

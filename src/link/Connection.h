@@ -98,6 +98,9 @@ public:
     void connectionSentData(const QByteArray& bytes) override;
     void connectionReceivedData(const QByteArray& bytes) override;
     void connectionState(enumCMAlertLevel level, enumInfoMessages state, const QString& message) override;
+    // True while kRxBacklogHigh received frames wait for the main thread,
+    // until it has brought them down to kRxBacklogLow.
+    bool receiveBacklogged() const override;
 
     // Closes an open link the way Stop does (receiver, power-off lines,
     // transport, both streams, InterfaceClosed). Main thread.
@@ -175,6 +178,11 @@ public:
     // --- streams: made by each successful Start, finished by the close
     std::shared_ptr<RequestStream> requestMessageStream() const;
     std::shared_ptr<ResponseStream> responseMessageStream() const;
+
+    // A peer that sends frames faster than the main thread handles them is
+    // held back (the TCP transport stops reading) while this many wait.
+    static constexpr std::size_t kRxBacklogHigh = 256;
+    static constexpr std::size_t kRxBacklogLow = 64;
 
     // How long Stop waits for the Off reply before closing the link itself.
     static constexpr std::chrono::milliseconds kOffReplyGuard{2000};

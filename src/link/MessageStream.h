@@ -1,7 +1,11 @@
 #pragma once
 
-// An unbounded first-in first-out stream with one consumer that runs on the
-// thread of a context QObject (the connection, on the main thread).
+// A first-in first-out stream with one consumer that runs on the thread of
+// a context QObject (the connection, on the main thread).
+//
+// The stream itself takes every item it is given; a producer that can be
+// held back (a TCP transport) asks backlogged() and pauses while it is true,
+// and the drained handler tells it when to go on.
 //
 // Producers call yield() from any thread. The consumer handles one item per
 // event-loop turn, in order, and takes the next only after the handler for
@@ -42,9 +46,28 @@ public:
             if (finished_)
                 return false;
             items_.push_back(std::move(item));
+            if (high_ > 0 && items_.size() >= high_)
+                backlogged_ = true;
         }
         schedule();
         return true;
+    }
+
+    // Once `high` items wait, backlogged() is true until the consumer has
+    // brought them down to `low`; then `onDrained` runs on the consumer's
+    // thread. Set before the first yield.
+    void setBackpressure(std::size_t high, std::size_t low, std::function<void()> onDrained)
+    {
+        std::lock_guard lock(mutex_);
+        high_ = high;
+        low_ = low;
+        onDrained_ = std::move(onDrained);
+    }
+
+    bool backlogged() const
+    {
+        std::lock_guard lock(mutex_);
+        return backlogged_;
     }
 
     void finish()
@@ -104,6 +127,7 @@ private:
         T item;
         bool haveItem = false;
         bool end = false;
+        bool drained = false;
         {
             std::lock_guard lock(mutex_);
             scheduled_ = false;
@@ -111,12 +135,18 @@ private:
                 item = std::move(items_.front());
                 items_.pop_front();
                 haveItem = true;
+                if (backlogged_ && items_.size() <= low_) {
+                    backlogged_ = false;
+                    drained = true;
+                }
             } else if (finished_ && !ended_) {
                 ended_ = true;
                 end = true;
             }
         }
         if (haveItem) {
+            if (drained && onDrained_)
+                onDrained_();
             onItem_(item);
             bool more = false;
             {
@@ -133,6 +163,8 @@ private:
             // Drop the handlers: they may hold the consumer's state.
             onItem_ = nullptr;
             onEnd_ = nullptr;
+            std::lock_guard lock(mutex_);
+            onDrained_ = nullptr;
         }
     }
 
@@ -144,4 +176,8 @@ private:
     bool finished_ = false;
     bool scheduled_ = false;
     bool ended_ = false;
+    std::size_t high_ = 0;
+    std::size_t low_ = 0;
+    bool backlogged_ = false;
+    std::function<void()> onDrained_;
 };

@@ -107,6 +107,9 @@ private:
     void connectSocket()
     {
         socket_ = new QTcpSocket(this);
+        // Qt reads no further than this while the connection is backlogged,
+        // so the kernel's buffer fills and TCP holds the adapter back.
+        socket_->setReadBufferSize(Network::kMaxReceive);
         connect(socket_, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
             if ((state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState)
                 && !preparingReported_) {
@@ -115,7 +118,7 @@ private:
             }
         });
         connect(socket_, &QAbstractSocket::connected, this, &NetworkWorker::onConnected);
-        connect(socket_, &QIODevice::readyRead, this, &NetworkWorker::drain);
+        connect(socket_, &QIODevice::readyRead, this, [this] { drain(); });
         connect(socket_, &QAbstractSocket::errorOccurred, this, &NetworkWorker::onError);
         socket_->connectToHost(address_, port_);
     }
@@ -143,9 +146,15 @@ private:
         drain();
     }
 
-    void drain()
+public:
+    // Hands on what has arrived, one chunk at a time, until the connection
+    // says it has enough frames waiting; resumeReceiving calls it again.
+    // `all` hands on everything regardless, for a socket about to go.
+    void drain(bool all = false)
     {
         while (socket_ && socket_->bytesAvailable() > 0) {
+            if (!all && backlogged())
+                return;
             const QByteArray chunk = socket_->read(Network::kMaxReceive);
             if (chunk.isEmpty())
                 break;
@@ -153,6 +162,14 @@ private:
                          [&](CommunicationsDelegate& delegate) { delegate.connectionReceivedData(chunk); });
         }
     }
+
+    bool backlogged() const
+    {
+        const CommunicationsDelegate* delegate = d_.delegate.load();
+        return delegate != nullptr && delegate->receiveBacklogged();
+    }
+
+private:
 
     void onError(QAbstractSocket::SocketError error)
     {
@@ -181,7 +198,7 @@ private:
         // the connection broke: hand on what arrived, report the outage once
         // and connect again on the retry interval until it answers or the
         // link is closed.
-        drain();
+        drain(true);
         connected_ = false;
         outage_ = true;
         dropSocket();
@@ -336,6 +353,12 @@ bool Network::Send(const QByteArray& bytes)
     QMetaObject::invokeMethod(
         worker, [worker, generation, bytes] { worker->send(generation, bytes); }, Qt::QueuedConnection);
     return true;
+}
+
+void Network::resumeReceiving()
+{
+    NetworkWorker* worker = d_->worker;
+    QMetaObject::invokeMethod(worker, [worker] { worker->drain(); }, Qt::QueuedConnection);
 }
 
 bool Network::HaveConnection() const

@@ -10,7 +10,9 @@
 // reported once, as is the recovery ("Connected"), and nothing is sent in
 // between. Close ends the retries. Receives in chunks of at most 65536 bytes and
 // hands them on as they come, reports every state change and the outcome of
-// every send to the delegate.
+// every send to the delegate. While the delegate says it is backlogged,
+// reading stops (TCP flow control then holds the adapter back; nothing
+// received is dropped) until resumeReceiving.
 //
 // Threads: Open, Close and Send are called on the main thread. Each
 // transport has its own worker thread ("NetworkComms-" + id) with its own
@@ -61,6 +63,9 @@ public:
     // then). Otherwise the bytes are written on the worker thread if the socket is connected, and the
     // outcome is reported: connectionSentData, or Critical/SentData.
     bool Send(const QByteArray& bytes) override;
+
+    // Reads again after the delegate said it was backlogged.
+    void resumeReceiving() override;
 
     bool HaveConnection() const;
     QString EndpointAddress() const;
