@@ -10,6 +10,7 @@
 #include "ui/activation/OverviewView.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -259,10 +260,16 @@ QMainWindow* WindowRouter::createWindow(const Scene& scene, const WindowValue& v
         if (!diff.isNull())
             window->resize(window->size() + diff);
     } else {
-        // Sized by its content, but never so narrow that the window's own menu
-        // bar (there is no global one here) folds its menus away.
-        if (QWidget* bar = window->menuWidget())
+        const QWidget* content = window->centralWidget();
+        if (content && content->layout() && content->layout()->sizeConstraint() == QLayout::SetFixedSize) {
+            // A content fixed at its size fixes its window: it fits the
+            // content and cannot be widened past it nor narrowed to cut it.
+            window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+        } else if (QWidget* bar = window->menuWidget()) {
+            // Sized by its content, but never so narrow that the window's own
+            // menu bar (there is no global one here) folds its menus away.
             window->setMinimumWidth(bar->sizeHint().width());
+        }
         window->show();
     }
     // Not raised here: a window the new one opens while it is being shown

@@ -208,6 +208,18 @@ TEST_F(RFCombinerWindow, AGroupWithoutLiveMembersLeavesTheKeysEnabledAndShowingL
     // One window per group; the content is fixed to its size.
     EXPECT_EQ(router_->windows("RFCombiner").size(), 2u);
     EXPECT_EQ(view->minimumSize(), view->maximumSize());
+    // The window fits its content: it can be neither widened past the keys
+    // nor narrowed so that they are cut off.
+    QMainWindow* frame = router_->findWindow("RFCombiner", WindowValue(empty->GroupID()));
+    ASSERT_NE(frame, nullptr);
+    settle();
+    const QSize fitted = frame->size();
+    for (const QSize& asked : {fitted + QSize(200, 150), QSize(120, 60)}) {
+        frame->resize(asked);
+        settle();
+        EXPECT_EQ(frame->size(), fitted) << asked.width() << "x" << asked.height();
+    }
+    EXPECT_EQ(view->size(), view->sizeHint());
     // Renaming shows at once.
     empty->setName("Renamed");
     EXPECT_EQ(view->nameLabel()->text(), QStringLiteral("Renamed"));
