@@ -267,8 +267,9 @@ QMainWindow* WindowRouter::createWindow(const Scene& scene, const WindowValue& v
             window->layout()->setSizeConstraint(QLayout::SetFixedSize);
         } else if (QWidget* bar = window->menuWidget()) {
             // Sized by its content, but never so narrow that the window's own
-            // menu bar (there is no global one here) folds its menus away.
-            window->setMinimumWidth(bar->sizeHint().width());
+            // menu bar (there is no global one here) folds its menus away, nor
+            // narrower than the content's own minimum.
+            window->setMinimumWidth(std::max(bar->sizeHint().width(), window->minimumSizeHint().width()));
         }
         window->show();
     }

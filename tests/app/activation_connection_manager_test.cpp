@@ -320,6 +320,12 @@ TEST_F(ConnectionManagerWindow, ListFollowsTheStoreAndADeletedSelectionIsCleared
     EXPECT_EQ(keys(*view), "stwp");
     EXPECT_GE(view->width(), 500);
     EXPECT_GE(view->height(), 300);
+    // The window cannot be made smaller than its content's minimum.
+    window()->resize(120, 80);
+    settle();
+    EXPECT_GE(view->width(), 500);
+    EXPECT_GE(view->height(), 300);
+    EXPECT_TRUE(window()->rect().contains(view->geometry())) << window()->width() << "x" << window()->height();
     EXPECT_EQ(view->floatControl().pinButton()->accessibleName(), QStringLiteral("Float Connections activation window"));
     EXPECT_TRUE(view->floatControl().pinButton()->accessibleDescription().isEmpty());
     EXPECT_EQ(view->wakeKey()->accessibleDescription(), QStringLiteral("Wake a connection. Keyboard shortcut Command-W."));
