@@ -118,7 +118,7 @@ void RingGauge::paintEvent(QPaintEvent*)
 
     if (!centreText_.isEmpty()) {
         QFont font = this->font();
-        font.setPixelSize(13);
+        font.setPixelSize(12);
         p.setFont(font);
         p.setPen(text);
         const qreal inner = ringDiameter - line - 2;

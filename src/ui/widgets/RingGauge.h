@@ -24,8 +24,8 @@ class RingGauge : public QWidget {
 public:
     static constexpr int kFrame = 80;
     static constexpr qreal kScale = 1.4;
-    static constexpr qreal kNaturalDiameter = 46;
-    static constexpr qreal kNaturalLineWidth = 5;
+    static constexpr qreal kNaturalDiameter = 50;
+    static constexpr qreal kNaturalLineWidth = 4.5;
     static constexpr int kAnimationMs = 200;
     static constexpr qreal kBottomOpacity = 0.8;
 
