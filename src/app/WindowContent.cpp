@@ -10,6 +10,9 @@
 #include "ui/activation/ConnectionManagerView.h"
 #include "ui/activation/GroupManagerView.h"
 #include "ui/activation/RFCombinerView.h"
+#include "ui/panels/ButtonsView.h"
+#include "ui/panels/DebugView.h"
+#include "ui/panels/GaugeView.h"
 #include "ui/panels/LCDButtonsView.h"
 #include "ui/panels/LCDView.h"
 #include "ui/panels/LEDView.h"
@@ -84,6 +87,16 @@ void registerWindowContent(WindowRouter& router, const WindowServices& services)
     });
 
     // --- Operating panels: buttons only, gauges, debug
+    r->setContentFactory("Buttons", [r](const WindowRouter::ContentRequest& request) -> QWidget* {
+        return new ButtonsView(request.panelValue.value_or(App2View::unnamed()), r->dataModel(), r->modelContext());
+    });
+    r->setContentFactory("Gauges", [r](const WindowRouter::ContentRequest& request) -> QWidget* {
+        return new GaugeView(request.panelValue.value_or(App2View::unnamed()), r->dataModel(), r->modelContext());
+    });
+    // The debug window has no value: it opens at "None" every time.
+    r->setContentFactory("DebugInfo", [r](const WindowRouter::ContentRequest&) -> QWidget* {
+        return new DebugView(r->dataModel(), r->modelContext());
+    });
 
     // --- Activation: connection manager, group manager, RF combiner
     router.setContentFactory("ConnectionManager", [r](const WindowRouter::ContentRequest&) -> QWidget* {

@@ -76,15 +76,8 @@ TEST_F(RouterTest, DeclaresSeventeenScenesWithTheirTitlesKindsAndSizes)
             placeholders.insert(std::string(scene.id));
         EXPECT_EQ(scene.kind == SceneKind::Group, scene.valueType != SceneValueType::None) << scene.id;
     }
-    // The windows still to come; each leaves this list when it lands.
-    const std::set<std::string> waiting{
-        // panels
-        "Buttons",
-        //
-        "Gauges",
-        //
-        "DebugInfo",
-    };
+    // Every window has landed: no scene shows the placeholder any more.
+    const std::set<std::string> waiting{};
     EXPECT_EQ(placeholders, waiting);
     EXPECT_EQ(findScene("LCDButtons")->defaultSize, QSize(482, 375));
     EXPECT_EQ(findScene("LCDPanel")->defaultSize, QSize(482, 300));

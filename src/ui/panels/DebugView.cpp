@@ -1,0 +1,30 @@
+#include "ui/panels/DebugView.h"
+
+#include "control/App2View.h"
+#include "ui/panels/DebugPanel.h"
+#include "ui/panels/PanelFrame.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+DebugView::DebugView(DMRoot& dataModel, qvstore::StoreContext& modelContext, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DebugView"));
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(0);
+
+    // The window has no value: the frame is told of none.
+    frame_ = new PanelFrame(this, dataModel, modelContext, App2View::unnamed(),
+                            {PanelFrame::IdleLamp::White, false});
+    auto* label = new QLabel(QStringLiteral("Connection:"), frame_);
+    label->setTextFormat(Qt::PlainText);
+    frame_->setLeadingWidget(label);
+    column->addWidget(frame_);
+
+    panel_ = new DebugPanel(dataModel, this);
+    column->addWidget(panel_);
+    column->addStretch(1);
+
+    connect(frame_, &PanelFrame::selectionChanged, panel_,
+            [this](const std::optional<qvstore::Uuid>& id) { panel_->setSelectedConnection(id); });
+}
