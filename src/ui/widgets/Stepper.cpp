@@ -1,14 +1,43 @@
 #include "ui/widgets/Stepper.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <limits>
+#include <mutex>
+
+namespace {
+
+// Assistive technology reads a stepper as one spin box whose value is the
+// number it shows, whether or not its label is visible.
+class StepperAccessible final : public QAccessibleWidget {
+public:
+    explicit StepperAccessible(Stepper* stepper) : QAccessibleWidget(stepper, QAccessible::SpinBox) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return static_cast<const Stepper*>(widget())->accessibleValue();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* stepperFactory(const QString& key, QObject* object)
+{
+    if (key == QLatin1String("Stepper") && object && object->isWidgetType())
+        return new StepperAccessible(static_cast<Stepper*>(object));
+    return nullptr;
+}
+
+} // namespace
 
 Stepper::Stepper(QWidget* parent) : QWidget(parent)
 {
+    static std::once_flag once;
+    std::call_once(once, [] { QAccessible::installFactory(stepperFactory); });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
@@ -120,8 +149,17 @@ void Stepper::moveBy(std::int64_t delta)
     emit valueChanged(value_);
 }
 
+QString Stepper::accessibleValue() const
+{
+    return QString::number(static_cast<qlonglong>(value_));
+}
+
 void Stepper::refresh()
 {
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, accessibleValue());
+        QAccessible::updateAccessibility(&event);
+    }
     label_->setText(format_ ? format_(value_) : QString::number(static_cast<qlonglong>(value_)));
     if (!increment_) {
         up_->setEnabled(value_ < maximum_);

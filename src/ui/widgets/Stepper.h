@@ -49,6 +49,10 @@ public:
     QToolButton* upButton() const { return up_; }
     QToolButton* downButton() const { return down_; }
 
+    // The value as assistive technology reads it: the plain decimal number,
+    // whatever the label shows.
+    QString accessibleValue() const;
+
     // What the arrows do, also for keyboard and tests.
     void stepUp();
     void stepDown();
