@@ -35,8 +35,13 @@ void Connection::PowerCtrlNetwork(bool on, bool force)
                                           "Send of Modbus message succeeded. Connection: " + id
                                               + ", Response: " + hexDump(result.response));
                           else
+                              // A gateway's exception reply is evidence worth
+                              // keeping: its bytes go with the failure.
                               logger->Log(enumLogLevel::error, "Connection", "PowerCtrl()",
                                           "Send of Modbus message failed. Connection: " + id
-                                              + ", Error: " + result.error->description.toStdString());
+                                              + ", Error: " + result.error->description.toStdString()
+                                              + (result.response.isEmpty()
+                                                     ? std::string()
+                                                     : ", Response: " + hexDump(result.response)));
                       });
 }

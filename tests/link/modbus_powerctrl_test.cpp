@@ -169,8 +169,13 @@ TEST_F(ModbusPowerCtrl, ExceptionReplyAndRefusalAreLoggedAsFailures)
     row_->setModBusForOff(true);
     row_->setModBusTcpOffRegister(100); // outside the gateway's 16 coils
     connection_->PowerCtrl(false, false);
+    ASSERT_TRUE(peer_.waitForRequests(1, 5s));
+    const auto request = peer_.requests()[0];
+    // The exception reply echoes the transaction and unit, flags the
+    // function and names the exception.
+    const std::vector<std::uint8_t> reply{request[0], request[1], 0x00, 0x00, 0x00, 0x03, 0x01, 0x85, 0x02};
     EXPECT_TRUE(waitForLog("ERROR Background Connection PowerCtrl(): Send of Modbus message failed. Connection: "
-                           + id_ + ", Error: Modbus exception 2\n"));
+                           + id_ + ", Error: Modbus exception 2, Response: " + hex(reply) + "\n"));
     EXPECT_FALSE(logHas("succeeded"));
 
     row_->setModBusTcpPort(nettest::freePort());
