@@ -23,7 +23,7 @@ fs::path tempFolder() {
 
 std::string oldStoreSql() {
     const char* src = std::getenv("QUORVANE_SOURCE_DIR");
-    const fs::path p = (src ? fs::path(src) : fs::path(__FILE__).parent_path().parent_path()) / "tests/fixtures/store/store-0.0.0.sql";
+    const fs::path p = fs::path(src ? src : QUORVANE_SOURCE_ROOT) / "tests/fixtures/store/store-0.0.0.sql";
     std::ifstream in(p);
     std::ostringstream s;
     s << in.rdbuf();
