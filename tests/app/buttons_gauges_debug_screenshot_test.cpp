@@ -4,7 +4,7 @@
 // buttons window with nothing selected. Without Xvfb the test is skipped.
 
 #include "panel_test_support.h"
-#include "xvfb_child.h"
+#include "xvfb_run.h"
 
 #include "ui/panels/ButtonsPanel.h"
 #include "ui/panels/ButtonsView.h"
@@ -57,7 +57,7 @@ protected:
         testsupport::spin(std::chrono::milliseconds(300));
         const QPixmap shot = window->grab();
         ASSERT_FALSE(shot.isNull());
-        const QString path = xvfbchild::picturePath(name);
+        const QString path = xvfbrun::screenshotPath(name);
         ASSERT_TRUE(shot.save(path, "PNG")) << path.toStdString();
         std::printf("Screenshot written to %s\n", path.toLocal8Bit().constData());
     }
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(ButtonsGaugesDebugOnX11, Pictures)
 {
-    if (!xvfbchild::onX11())
+    if (!xvfbrun::onX11())
         GTEST_SKIP() << "taken on X11 only (the Xvfb test runs this part)";
 
     ModelSpec spec;
@@ -114,18 +114,18 @@ TEST_F(ButtonsGaugesDebugOnX11, Pictures)
 
 TEST(ButtonsGaugesDebugScreenshot, UnderXvfb)
 {
-    if (xvfbchild::inChild())
+    if (xvfbrun::inChild())
         GTEST_SKIP() << "inside the X11 run";
     for (const char* name : kPictures)
-        QFile::remove(xvfbchild::picturePath(QString::fromLatin1(name)));
-    const xvfbchild::Outcome run = xvfbchild::runUnderXvfb(QStringLiteral("ButtonsGaugesDebugOnX11*"));
-    if (!run.ran)
-        GTEST_SKIP() << run.skipReason.toStdString();
+        QFile::remove(xvfbrun::screenshotPath(QString::fromLatin1(name)));
+    const xvfbrun::ChildRun run = xvfbrun::runUnderXvfb(QStringLiteral("ButtonsGaugesDebugOnX11*"));
+    if (run.skipped)
+        GTEST_SKIP() << run.why.toStdString();
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_FALSE(run.output.contains("[  SKIPPED ]")) << run.output.toStdString();
     for (const char* name : kPictures) {
-        const QImage image(xvfbchild::picturePath(QString::fromLatin1(name)));
+        const QImage image(xvfbrun::screenshotPath(QString::fromLatin1(name)));
         EXPECT_FALSE(image.isNull()) << name;
         EXPECT_GT(image.width(), 150) << name;
     }

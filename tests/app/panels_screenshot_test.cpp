@@ -6,7 +6,7 @@
 // test is skipped.
 
 #include "router_test_support.h"
-#include "xvfb_child.h"
+#include "xvfb_run.h"
 
 #include "support/ampsim/AmpSim.h"
 #include "ui/panels/LCDButtonsView.h"
@@ -70,7 +70,7 @@ protected:
         testsupport::spin(std::chrono::milliseconds(200));
         const QPixmap shot = window->grab();
         ASSERT_FALSE(shot.isNull());
-        const QString path = xvfbchild::picturePath(name);
+        const QString path = xvfbrun::screenshotPath(name);
         ASSERT_TRUE(shot.save(path, "PNG")) << path.toStdString();
         std::printf("Screenshot written to %s\n", path.toLocal8Bit().constData());
     }
@@ -87,7 +87,7 @@ protected:
 
 TEST_F(PanelsOnX11, Pictures)
 {
-    if (!xvfbchild::onX11())
+    if (!xvfbrun::onX11())
         GTEST_SKIP() << "taken on X11 only (the Xvfb test runs this part)";
 
     ampsim::AmpSim type1(ampsim::Family::Type1);
@@ -151,17 +151,17 @@ TEST_F(PanelsOnX11, Pictures)
 
 TEST(PanelsScreenshot, UnderXvfb)
 {
-    if (xvfbchild::inChild())
+    if (xvfbrun::inChild())
         GTEST_SKIP() << "inside the X11 run";
-    const xvfbchild::Outcome run = xvfbchild::runUnderXvfb(QStringLiteral("PanelsOnX11*"));
-    if (!run.ran)
-        GTEST_SKIP() << run.skipReason.toStdString();
+    const xvfbrun::ChildRun run = xvfbrun::runUnderXvfb(QStringLiteral("PanelsOnX11*"));
+    if (run.skipped)
+        GTEST_SKIP() << run.why.toStdString();
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_FALSE(run.output.contains("[  SKIPPED ]")) << run.output.toStdString();
     for (const char* name : {"panels_lcdbuttons_type1_light.png", "panels_lcdbuttons_type2_dark.png",
                              "panels_lcdonly_light.png", "panels_ledonly_dark.png"}) {
-        const QImage image(xvfbchild::picturePath(QString::fromLatin1(name)));
+        const QImage image(xvfbrun::screenshotPath(QString::fromLatin1(name)));
         EXPECT_FALSE(image.isNull()) << name;
     }
 }

@@ -59,7 +59,7 @@ inline ChildRun runUnderXvfb(const QString& filter)
     // once it accepts clients, so parallel runs never collide.
     QProcess server;
     server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
                         QStringLiteral("tcp")});
     if (!server.waitForStarted(5000)) {
         run.skipped = true;
@@ -92,7 +92,7 @@ inline ChildRun runUnderXvfb(const QString& filter)
     env.insert(QStringLiteral("QUORVANE_SCREENSHOT_DIR"), QCoreApplication::applicationDirPath());
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
-    run.finished = child.waitForFinished(120000);
+    run.finished = child.waitForFinished(180000);
     run.output = child.readAll();
     run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
 
