@@ -67,8 +67,10 @@ TEST_F(SpeechQueueTest, OneEngineOnFirstUseSpeaksInOrderWithRateVolumeAndPause)
     EXPECT_EQ(engine().stops(), 0u);
 
     for (std::size_t next = 2; next <= 3; ++next) {
-        engine().finish();
+        // Taken before the Ready that starts the pause: a time taken after
+        // it may lag by however long the test was kept off the processor.
         const auto ended = std::chrono::steady_clock::now();
+        engine().finish();
         ASSERT_TRUE(waitForSay(next));
         EXPECT_GE(engine().calls.back().at - ended, SpeechQueue::kPause);
     }
@@ -202,8 +204,8 @@ TEST_F(SpeechQueueTest, ASentenceThatFailsPartWayIsTriedTwiceMoreThenSkipped)
     queue_.speak(two);
 
     // A1 fails once, then comes through at a rate a hair slower.
-    failPartWay();
     const auto failed = std::chrono::steady_clock::now();
+    failPartWay();
     EXPECT_FALSE(queue_.idle());
     ASSERT_TRUE(waitForSay(2));
     EXPECT_GE(engine().calls.back().at - failed, SpeechQueue::kPause);
