@@ -3,6 +3,7 @@
 #include "link/StateModel.h"
 #include "support/FileLogger.h"
 #include "ui/FloatControl.h"
+#include "ui/activation/ActivationWidgets.h"
 #include "ui/widgets/LED.h"
 #include "ui/widgets/StateLamp.h"
 
@@ -18,25 +19,10 @@
 
 namespace {
 
+using activation::boldLabel;
+using activation::plainLabel;
+
 constexpr const char* kClass = "OverviewView";
-
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    // Names and status come from the store and the amplifier: never rich text.
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
-}
-
-QLabel* boldLabel(const QString& text, QWidget* parent)
-{
-    QLabel* label = plainLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
 
 QString fromStd(const std::string& text)
 {
@@ -64,12 +50,8 @@ OverviewView::OverviewView(ConnectionManager& connectionManager, DMRoot& dataMod
 
     float_ = new FloatControl(this, FloatControl::storedSetting(modelContext_), QStringLiteral("Float window"),
                               QStringLiteral("Select to toggle window float mode"));
-    auto* toolbar = new QToolBar(this);
+    QToolBar* toolbar = activation::floatToolbar(*float_, this);
     toolbar->setObjectName(QStringLiteral("overviewToolbar"));
-    auto* spacer = new QWidget(toolbar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    toolbar->addWidget(spacer);
-    toolbar->addWidget(float_->pinButton());
     outer->addWidget(toolbar);
 
     gridHost_ = new QWidget(this);
