@@ -1,11 +1,15 @@
 #include "ui/activation/ActivationWidgets.h"
 
 #include "ui/FloatControl.h"
+#include "ui/widgets/ClaimedShortcut.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace activation {
 
@@ -49,6 +53,49 @@ QPushButton* keyButton(const QString& label, const QString& hint, const QKeySequ
     if (!shortcut.isEmpty())
         button->setShortcut(shortcut);
     return button;
+}
+
+ManagerFrame buildManagerFrame(QWidget* view, std::function<bool()> readFloatSetting,
+                               const ManagerFrameTexts& texts)
+{
+    ManagerFrame f;
+    view->setMinimumSize(500, 300);
+    f.floatControl = new FloatControl(view, std::move(readFloatSetting), texts.pinName);
+
+    auto* outer = new QVBoxLayout(view);
+    outer->addWidget(floatToolbar(*f.floatControl, view));
+
+    f.title = boldLabel(texts.title, view);
+    outer->addWidget(f.title);
+
+    f.emptyNote = plainLabel(texts.emptyNote, view);
+    f.emptyNote->setObjectName(texts.noteObjectName);
+    f.emptyNote->setForegroundRole(QPalette::PlaceholderText);
+    outer->addWidget(f.emptyNote);
+
+    f.list = new QListWidget(view);
+    f.list->setObjectName(texts.listObjectName);
+    f.list->setAccessibleName(texts.title);
+    f.list->setSelectionMode(QAbstractItemView::SingleSelection);
+    outer->addWidget(f.list, 1);
+
+    auto hint = [&](const char* verb, char key) {
+        return QStringLiteral("%1 a %2. Keyboard shortcut Command-%3.")
+            .arg(QLatin1String(verb), texts.noun, QChar::fromLatin1(key));
+    };
+    auto* keys = new QHBoxLayout;
+    f.start = keyButton(QStringLiteral("Start"), hint("Start", 'S'), QKeySequence(Qt::CTRL | Qt::Key_S), view);
+    f.stop = keyButton(QStringLiteral("Stop"), hint("Stop", 'T'), QKeySequence(Qt::CTRL | Qt::Key_T), view);
+    // Ctrl+W is also the menu's Close Window: the key claims it while it is
+    // enabled, and leaves it to the menu otherwise.
+    f.wake = keyButton(QStringLiteral("Wake"), hint("Wake", 'W'), {}, view);
+    new ClaimedShortcut(f.wake, QKeySequence(Qt::CTRL | Qt::Key_W));
+    f.sleep = keyButton(QStringLiteral("Sleep"), hint("Sleep", 'P'), QKeySequence(Qt::CTRL | Qt::Key_P), view);
+    for (QPushButton* key : {f.start, f.stop, f.wake, f.sleep})
+        keys->addWidget(key);
+    keys->addStretch(1);
+    outer->addLayout(keys);
+    return f;
 }
 
 } // namespace activation

@@ -7,8 +7,11 @@
 #include <QKeySequence>
 #include <QString>
 
+#include <functional>
+
 class FloatControl;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QToolBar;
 class QWidget;
@@ -28,5 +31,34 @@ QToolBar* floatToolbar(FloatControl& floatControl, QWidget* parent);
 // own window and only while the key is enabled.
 QPushButton* keyButton(const QString& label, const QString& hint, const QKeySequence& shortcut,
                        QWidget* parent);
+
+// The frame both manager windows share, top to bottom: the float pin's
+// toolbar, the bold title, the note shown while the list is empty, the list
+// (single selection) and the key row Start, Stop, Wake, Sleep (Ctrl+S, T, W,
+// P). Wake claims Ctrl+W from the menu's Close Window only while it is
+// enabled. The keys' hints name the thing the window acts on ("connection",
+// "Group"). Built into `view`, which also owns the float control.
+struct ManagerFrame {
+    FloatControl* floatControl = nullptr;
+    QLabel* title = nullptr;
+    QLabel* emptyNote = nullptr;
+    QListWidget* list = nullptr;
+    QPushButton* start = nullptr;
+    QPushButton* stop = nullptr;
+    QPushButton* wake = nullptr;
+    QPushButton* sleep = nullptr;
+};
+
+struct ManagerFrameTexts {
+    QString pinName;         // the float pin's accessible name
+    QString title;           // also the list's accessible name
+    QString emptyNote;
+    QString noun;            // what a key acts on, in its hint
+    QString noteObjectName;
+    QString listObjectName;
+};
+
+ManagerFrame buildManagerFrame(QWidget* view, std::function<bool()> readFloatSetting,
+                               const ManagerFrameTexts& texts);
 
 } // namespace activation

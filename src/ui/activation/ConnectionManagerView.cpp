@@ -4,7 +4,6 @@
 #include "support/FileLogger.h"
 #include "ui/FloatControl.h"
 #include "ui/activation/ActivationWidgets.h"
-#include "ui/widgets/ClaimedShortcut.h"
 #include "ui/widgets/StateLamp.h"
 
 #include <QHBoxLayout>
@@ -12,11 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QToolBar>
-#include <QVBoxLayout>
 
-using activation::boldLabel;
-using activation::keyButton;
 using activation::plainLabel;
 
 namespace {
@@ -45,45 +40,19 @@ ConnectionManagerView::ConnectionManagerView(ConnectionManager& connectionManage
       fileLogger_(fileLogger)
 {
     setObjectName(QStringLiteral("ConnectionManagerView"));
-    setMinimumSize(500, 300);
-
-    float_ = new FloatControl(this, FloatControl::storedSetting(modelContext_),
-                              QStringLiteral("Float Connections activation window"));
-
-    auto* outer = new QVBoxLayout(this);
-    outer->addWidget(activation::floatToolbar(*float_, this));
-
-    title_ = boldLabel(QStringLiteral("Connections"), this);
-    outer->addWidget(title_);
-
-    emptyNote_ = plainLabel(QStringLiteral("No connections available"), this);
-    emptyNote_->setObjectName(QStringLiteral("noConnectionsNote"));
-    emptyNote_->setForegroundRole(QPalette::PlaceholderText);
-    outer->addWidget(emptyNote_);
-
-    list_ = new QListWidget(this);
-    list_->setObjectName(QStringLiteral("connectionList"));
-    list_->setAccessibleName(QStringLiteral("Connections"));
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    const activation::ManagerFrame frame = activation::buildManagerFrame(
+        this, FloatControl::storedSetting(modelContext_),
+        {QStringLiteral("Float Connections activation window"), QStringLiteral("Connections"), QStringLiteral("No connections available"),
+         QStringLiteral("connection"), QStringLiteral("noConnectionsNote"), QStringLiteral("connectionList")});
+    float_ = frame.floatControl;
+    title_ = frame.title;
+    emptyNote_ = frame.emptyNote;
+    list_ = frame.list;
+    start_ = frame.start;
+    stop_ = frame.stop;
+    wake_ = frame.wake;
+    sleep_ = frame.sleep;
     connect(list_, &QListWidget::itemSelectionChanged, this, &ConnectionManagerView::takeListSelection);
-    outer->addWidget(list_, 1);
-
-    auto* keys = new QHBoxLayout;
-    start_ = keyButton(QStringLiteral("Start"), QStringLiteral("Start a connection. Keyboard shortcut Command-S."),
-                       QKeySequence(Qt::CTRL | Qt::Key_S), this);
-    stop_ = keyButton(QStringLiteral("Stop"), QStringLiteral("Stop a connection. Keyboard shortcut Command-T."),
-                      QKeySequence(Qt::CTRL | Qt::Key_T), this);
-    // Ctrl+W is also the menu's Close Window: the key claims it while it is
-    // enabled, and leaves it to the menu otherwise.
-    wake_ = keyButton(QStringLiteral("Wake"), QStringLiteral("Wake a connection. Keyboard shortcut Command-W."), {},
-                      this);
-    new ClaimedShortcut(wake_, QKeySequence(Qt::CTRL | Qt::Key_W));
-    sleep_ = keyButton(QStringLiteral("Sleep"), QStringLiteral("Sleep a connection. Keyboard shortcut Command-P."),
-                       QKeySequence(Qt::CTRL | Qt::Key_P), this);
-    for (QPushButton* key : {start_, stop_, wake_, sleep_})
-        keys->addWidget(key);
-    keys->addStretch(1);
-    outer->addLayout(keys);
 
     connect(start_, &QPushButton::clicked, this, &ConnectionManagerView::startSelectedConnection);
     connect(stop_, &QPushButton::clicked, this, &ConnectionManagerView::stopSelectedConnection);

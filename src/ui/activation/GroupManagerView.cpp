@@ -3,18 +3,13 @@
 #include "support/FileLogger.h"
 #include "ui/FloatControl.h"
 #include "ui/activation/ActivationWidgets.h"
-#include "ui/widgets/ClaimedShortcut.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QToolBar>
-#include <QVBoxLayout>
 
-using activation::boldLabel;
-using activation::keyButton;
 using activation::plainLabel;
 
 namespace {
@@ -35,44 +30,19 @@ GroupManagerView::GroupManagerView(GroupManager& groupManager, qvstore::StoreCon
       fileLogger_(fileLogger)
 {
     setObjectName(QStringLiteral("GroupManagerView"));
-    setMinimumSize(500, 300);
-
-    float_ = new FloatControl(this, FloatControl::storedSetting(modelContext_),
-                              QStringLiteral("Float Groups activation window"));
-
-    auto* outer = new QVBoxLayout(this);
-    outer->addWidget(activation::floatToolbar(*float_, this));
-
-    title_ = boldLabel(QStringLiteral("Groups"), this);
-    outer->addWidget(title_);
-
-    emptyNote_ = plainLabel(QStringLiteral("No groups available"), this);
-    emptyNote_->setObjectName(QStringLiteral("noGroupsNote"));
-    emptyNote_->setForegroundRole(QPalette::PlaceholderText);
-    outer->addWidget(emptyNote_);
-
-    list_ = new QListWidget(this);
-    list_->setObjectName(QStringLiteral("groupList"));
-    list_->setAccessibleName(QStringLiteral("Groups"));
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    const activation::ManagerFrame frame = activation::buildManagerFrame(
+        this, FloatControl::storedSetting(modelContext_),
+        {QStringLiteral("Float Groups activation window"), QStringLiteral("Groups"), QStringLiteral("No groups available"),
+         QStringLiteral("Group"), QStringLiteral("noGroupsNote"), QStringLiteral("groupList")});
+    float_ = frame.floatControl;
+    title_ = frame.title;
+    emptyNote_ = frame.emptyNote;
+    list_ = frame.list;
+    start_ = frame.start;
+    stop_ = frame.stop;
+    wake_ = frame.wake;
+    sleep_ = frame.sleep;
     connect(list_, &QListWidget::itemSelectionChanged, this, &GroupManagerView::takeListSelection);
-    outer->addWidget(list_, 1);
-
-    auto* keys = new QHBoxLayout;
-    start_ = keyButton(QStringLiteral("Start"), QStringLiteral("Start a Group. Keyboard shortcut Command-S."),
-                       QKeySequence(Qt::CTRL | Qt::Key_S), this);
-    stop_ = keyButton(QStringLiteral("Stop"), QStringLiteral("Stop a Group. Keyboard shortcut Command-T."),
-                      QKeySequence(Qt::CTRL | Qt::Key_T), this);
-    // Ctrl+W is also the menu's Close Window: the key claims it while a group
-    // is selected, and leaves it to the menu otherwise.
-    wake_ = keyButton(QStringLiteral("Wake"), QStringLiteral("Wake a Group. Keyboard shortcut Command-W."), {}, this);
-    new ClaimedShortcut(wake_, QKeySequence(Qt::CTRL | Qt::Key_W));
-    sleep_ = keyButton(QStringLiteral("Sleep"), QStringLiteral("Sleep a Group. Keyboard shortcut Command-P."),
-                       QKeySequence(Qt::CTRL | Qt::Key_P), this);
-    for (QPushButton* key : {start_, stop_, wake_, sleep_})
-        keys->addWidget(key);
-    keys->addStretch(1);
-    outer->addLayout(keys);
 
     connect(start_, &QPushButton::clicked, this, &GroupManagerView::startSelectedGroup);
     connect(stop_, &QPushButton::clicked, this, &GroupManagerView::stopSelectedGroup);
