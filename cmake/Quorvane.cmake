@@ -7,6 +7,13 @@ set(QUORVANE_WARNINGS -Wall -Wextra -Werror)
 # build type's flags, and this roughly halves the time a clean build takes.
 set(QUORVANE_TEST_FLAGS -O0 -g1)
 
+# Debug information goes into .dwo files beside the objects instead of being
+# copied into every program that links the libraries: with some ninety test
+# programs that was about 60 MB each, several gigabytes per build folder.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
+endif()
+
 if(QUORVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
