@@ -57,6 +57,31 @@ namespace {
 
 constexpr int kHeaderSize = 7;
 
+} // namespace
+
+ModbusResponseCheck CheckModbusResponse(const QByteArray& received)
+{
+    if (received.size() < kHeaderSize)
+        return {int(kHeaderSize - received.size()), std::nullopt};
+    const int length = (std::uint8_t(received[4]) << 8) | std::uint8_t(received[5]);
+    // The length counts the unit byte already read; a header that announces
+    // nothing after it cannot hold a reply.
+    if (length <= 1)
+        return {0, ModbusResult{{}, ModbusError::shortHeader()}};
+    const int total = kHeaderSize + length - 1;
+    if (received.size() < total)
+        return {int(total - received.size()), std::nullopt};
+    const QByteArray response = received.left(total);
+    const std::uint8_t function = std::uint8_t(response[kHeaderSize]);
+    if (function & 0x80) {
+        const std::uint8_t code = response.size() > kHeaderSize + 1 ? std::uint8_t(response[kHeaderSize + 1]) : 0;
+        return {0, ModbusResult{response, ModbusError::exception(code)}};
+    }
+    return {0, ModbusResult{response, std::nullopt}};
+}
+
+namespace {
+
 // The one thread on which every exchange runs. Stopped from the
 // application's post routine so that no socket outlives the event loops.
 class ModbusWorker {
@@ -140,7 +165,7 @@ public:
     }
 
 private:
-    enum class Phase { Connecting, Header, Body, Done };
+    enum class Phase { Connecting, Reading, Done };
 
     void onConnected()
     {
@@ -150,38 +175,24 @@ private:
             failWithSocketError();
             return;
         }
-        phase_ = Phase::Header;
+        phase_ = Phase::Reading;
         onReadyRead();
     }
 
+    // Reads no more than the reply still needs, so whatever a gateway sends
+    // after it is never looked at.
     void onReadyRead()
     {
-        if (phase_ == Phase::Header) {
-            header_.append(socket_->read(kHeaderSize - header_.size()));
-            if (header_.size() < kHeaderSize)
-                return;
-            const int length = (std::uint8_t(header_[4]) << 8) | std::uint8_t(header_[5]);
-            // The length counts the unit byte already read; a header that
-            // announces nothing after it cannot hold a reply.
-            if (length <= 1) {
-                finish({{}, ModbusError::shortHeader()});
+        while (phase_ == Phase::Reading) {
+            const ModbusResponseCheck check = CheckModbusResponse(received_);
+            if (check.result) {
+                finish(*check.result);
                 return;
             }
-            remaining_ = length - 1;
-            phase_ = Phase::Body;
-        }
-        if (phase_ == Phase::Body) {
-            body_.append(socket_->read(remaining_ - body_.size()));
-            if (body_.size() < remaining_)
+            const QByteArray more = socket_->read(check.missing);
+            if (more.isEmpty())
                 return;
-            const QByteArray response = header_ + body_;
-            const std::uint8_t function = std::uint8_t(response[kHeaderSize]);
-            if (function & 0x80) {
-                const std::uint8_t code = response.size() > kHeaderSize + 1 ? std::uint8_t(response[8]) : 0;
-                finish({response, ModbusError::exception(code)});
-                return;
-            }
-            finish({response, std::nullopt});
+            received_ += more;
         }
     }
 
@@ -192,7 +203,7 @@ private:
         if (error == QAbstractSocket::RemoteHostClosedError) {
             // Whatever arrived before the close still counts.
             onReadyRead();
-            if (phase_ == Phase::Connecting || phase_ == Phase::Header)
+            if (phase_ == Phase::Connecting || (phase_ == Phase::Reading && received_.size() < kHeaderSize))
                 finish({{}, ModbusError::shortHeader()});
             // A short body is left to the time-out.
             return;
@@ -225,9 +236,7 @@ private:
     QTcpSocket* socket_;
     QTimer* timer_;
     Phase phase_ = Phase::Connecting;
-    QByteArray header_;
-    QByteArray body_;
-    int remaining_ = 0;
+    QByteArray received_;
     std::atomic_bool completed_{false};
 };
 

@@ -42,6 +42,22 @@ struct ModbusResult {
 
 using ModbusCompletion = std::function<void(const ModbusResult&)>;
 
+// What the reply bytes received so far amount to.
+struct ModbusResponseCheck {
+    int missing = 0;                    // bytes still to read before there is a verdict
+    std::optional<ModbusResult> result; // the exchange's outcome, once there is one
+};
+
+// Judges a gateway's reply the way the exchange reads it: the 7 header bytes,
+// then as many as the header's length field (bytes 4 and 5, high byte first)
+// minus one for the unit byte. A length of 0 or 1 ends the exchange with the
+// short-header error; a function code with its high bit set is an exception
+// reply, returned with the exception code (0 when the reply has none) as the
+// error; anything else is the response. Bytes beyond the announced length are
+// not looked at. Neither the transaction identifier nor the function code is
+// compared with the request's.
+ModbusResponseCheck CheckModbusResponse(const QByteArray& received);
+
 // Where the transaction identifier comes from; only its low 16 bits are used.
 using ModbusRandomSource = std::function<std::uint64_t()>;
 

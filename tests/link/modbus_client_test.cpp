@@ -174,6 +174,47 @@ TEST(ModbusRequest, DrawsANewTransactionForEveryRequest)
     EXPECT_EQ(BuildModbusRequest(1, 5, 0, 0, counter).left(2), bytes({0x00, 0x00}));
 }
 
+TEST(ModbusResponseCheck, ReadsHeaderThenAnnouncedBodyAndJudgesTheFunctionCode)
+{
+    struct Case {
+        const char* name;
+        QByteArray received;
+        int missing;
+        const char* errorDomain; // nullptr: no verdict yet or a response
+        int errorCode;
+        qsizetype responseSize;  // -1: no verdict yet
+    };
+    const QByteArray echo = bytes({0x12, 0x34, 0x00, 0x00, 0x00, 0x06, 0x01, 0x05, 0x00, 0x00, 0xFF, 0x00});
+    const Case cases[] = {
+        {"nothing yet", QByteArray(), 7, nullptr, 0, -1},
+        {"part of the header", echo.left(3), 4, nullptr, 0, -1},
+        {"header only", echo.left(7), 5, nullptr, 0, -1},
+        {"part of the body", echo.left(9), 3, nullptr, 0, -1},
+        {"whole echo", echo, 0, nullptr, 0, 12},
+        {"bytes after the reply", echo + bytes({0xAA, 0xBB}), 0, nullptr, 0, 12},
+        {"length field 0", bytes({0x12, 0x34, 0x00, 0x00, 0x00, 0x00, 0x01}), 0, "modbus", -1, 0},
+        {"length field 1", bytes({0x12, 0x34, 0x00, 0x00, 0x00, 0x01, 0x01, 0x05}), 0, "modbus", -1, 0},
+        {"length field high byte", bytes({0x12, 0x34, 0x00, 0x00, 0x01, 0x00, 0x01, 0x05}), 254, nullptr, 0, -1},
+        {"exception reply", bytes({0x12, 0x34, 0x00, 0x00, 0x00, 0x03, 0x01, 0x85, 0x02}), 0, "modbus", 2, 9},
+        {"exception without a code", bytes({0x12, 0x34, 0x00, 0x00, 0x00, 0x02, 0x01, 0x85}), 0, "modbus", 0, 8},
+        {"function without the high bit", bytes({0x12, 0x34, 0x00, 0x00, 0x00, 0x02, 0x01, 0x7F}), 0, nullptr, 0, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ModbusResponseCheck check = CheckModbusResponse(c.received);
+        EXPECT_EQ(check.missing, c.missing);
+        ASSERT_EQ(check.result.has_value(), c.responseSize >= 0);
+        if (!check.result)
+            continue;
+        EXPECT_EQ(check.result->response, c.received.left(c.responseSize));
+        ASSERT_EQ(check.result->error.has_value(), c.errorDomain != nullptr);
+        if (c.errorDomain) {
+            EXPECT_EQ(check.result->error->domain, c.errorDomain);
+            EXPECT_EQ(check.result->error->code, c.errorCode);
+        }
+    }
+}
+
 TEST(ModbusExchange, SwitchesCoilOnAndOffAndReturnsTheEcho)
 {
     ModbusPeer peer;
