@@ -4,7 +4,7 @@
 //
 // Responsibilities: fetches the build's update feed, a small JSON document
 //   {"version": "1.2.0", "page": "https://example.org/quorvane/1.2.0"}
-// and reports whether that version is newer than the running one, with the
+// (read by control/UpdateFeed) and reports whether that version is newer than the running one, with the
 // page where the operator can read about it. It never downloads or runs
 // anything: the page is only offered for the browser.
 //
@@ -18,6 +18,8 @@
 // Lifetime: shared() makes the program's one instance on first use (start-up
 // does so) and keeps it until the process ends. Tests make their own.
 
+#include "control/UpdateFeed.h"
+
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QObject>
@@ -25,24 +27,7 @@
 #include <QString>
 #include <QUrl>
 
-#include <optional>
-
 class QNetworkAccessManager;
-
-
-struct UpdateCheckResult {
-    enum class Outcome {
-        Off,              // no feed address in this build
-        UpToDate,         // the feed's version is not newer
-        UpdateAvailable,  // the feed's version is newer; see latestVersion and page
-        Failed,           // unreachable, not HTTP 200, or not a valid feed; see error
-    };
-    Outcome outcome = Outcome::Off;
-    QString currentVersion;
-    QString latestVersion;
-    QUrl page;
-    QString error;
-};
 
 class UpdaterController final : public QObject {
     Q_OBJECT
@@ -70,11 +55,6 @@ public:
 
     // A feed address this checker will use: https, or http on a loopback host.
     static bool isUsableFeedUrl(const QUrl& url);
-    // Reads a feed body and compares its version with currentVersion.
-    static UpdateCheckResult evaluateFeed(const QByteArray& body, const QString& currentVersion);
-    // Dotted numeric versions ("1", "1.2", "1.2.10"); missing parts count as
-    // 0. Returns <0, 0 or >0, or nothing when either text is not a version.
-    static std::optional<int> compareVersions(const QString& a, const QString& b);
 
     // Feeds larger than this are refused.
     static constexpr qint64 kMaxFeedBytes = 64 * 1024;

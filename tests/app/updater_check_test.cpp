@@ -1,6 +1,7 @@
 // The report-only update check against a feed served on loopback: a newer
 // version, the same one, bad feeds and unreachable servers; which feed
-// addresses are used at all; version comparison; the command's dialog.
+// addresses are used at all; the command's dialog. Version comparison is
+// tested with the feed reader (tests/control/update_feed_test.cpp).
 
 #include "app/UpdaterController.h"
 
@@ -168,30 +169,6 @@ TEST(UpdaterCheck, OnlyHttpsFeedsOrLoopbackHttpAreUsed)
         EXPECT_EQ(UpdaterController::isUsableFeedUrl(QUrl(QString::fromUtf8(url))), usable) << url;
         EXPECT_EQ(UpdaterController(QUrl(QString::fromUtf8(url)), QStringLiteral("1.0")).enabled(), usable) << url;
     }
-}
-
-TEST(UpdaterCheck, VersionsCompareByNumberPerPart)
-{
-    struct Case {
-        const char* a;
-        const char* b;
-        std::optional<int> sign;
-    };
-    const std::vector<Case> cases = {
-        {"1.10", "1.9", 1}, {"1.0", "1.0.0", 0}, {"1.0.1", "1.0", 1}, {"2", "10", -1},
-        {"1.2.3.4", "1.2.3.5", -1}, {"Unknown", "1.0", std::nullopt}, {"1..2", "1.2", std::nullopt},
-        {"1.2.3.4.5", "1", std::nullopt}, {"", "1", std::nullopt}, {"-1", "1", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        auto r = UpdaterController::compareVersions(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
-        ASSERT_EQ(r.has_value(), c.sign.has_value()) << c.a << " vs " << c.b;
-        if (r) {
-            EXPECT_EQ((*r > 0) - (*r < 0), *c.sign) << c.a << " vs " << c.b;
-        }
-    }
-    // A build without a version takes any feed version as newer.
-    auto r = UpdaterController::evaluateFeed(R"j({"version": "1.0", "page": "https://example.org/"})j", "Unknown");
-    EXPECT_EQ(r.outcome, Outcome::UpdateAvailable);
 }
 
 TEST(UpdaterCheck, TheMenuCommandShowsTheOutcomeAsPlainText)
