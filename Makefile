@@ -46,12 +46,13 @@ test-asan: deps
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
 
-# Real libFuzzer programs (clang); run one by hand, e.g.
-#   build-fuzz/tests/fuzz/type1_extract_fuzz_libfuzzer tests/fuzz/corpus/type1_extract_fuzz
+# Real libFuzzer programs (clang, with the libraries instrumented and
+# sanitized too); only they are built there. Run one by hand, e.g.
+#   build-fuzz/tests/fuzz/type1_extraction_fuzz_libfuzzer tests/fuzz/corpus/type1_extraction_fuzz
 fuzz: deps
 	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUORVANE_FUZZ=ON \
 	  -DQUORVANE_BUILD_APP=OFF -DQUORVANE_BUILD_BENCH=OFF >/dev/null
-	@cmake --build build-fuzz -j $(JOBS)
+	@cmake --build build-fuzz -j $(JOBS) --target quorvane_fuzzers
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) build-fuzz

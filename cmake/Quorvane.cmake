@@ -20,6 +20,18 @@ if(QUORVANE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz build (clang): every library and program is compiled with
+# libFuzzer's coverage instrumentation and both sanitizers, so the fuzzers
+# are guided by, and the sanitizers watch, the code under test and not only
+# the harnesses. Only the libFuzzer programs link the fuzzer itself.
+set(QUORVANE_FUZZ_BUILD OFF)
+if(QUORVANE_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(QUORVANE_FUZZ_BUILD ON)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # quorvane_library(<name> [RECURSE] LINK <libs...>)
 # Every .cpp/.h below src/<name> belongs to the library; new files are
 # picked up without editing any CMake file.
@@ -85,8 +97,9 @@ endfunction()
 # quorvane_fuzz_targets(LINK <libs...>)
 # Every *_fuzz.cpp in the calling folder defines LLVMFuzzerTestOneInput.
 # Normal builds link it with a replay driver and run its checked-in corpus
-# (corpus/<stem>/) as a test; with QUORVANE_FUZZ and clang it also becomes a
-# real libFuzzer program <stem>_libfuzzer.
+# (corpus/<stem>/) as a test; in the fuzz build it also becomes a real
+# libFuzzer program <stem>_libfuzzer, and the target quorvane_fuzzers builds
+# all of them.
 function(quorvane_fuzz_targets)
   cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
   file(GLOB targets CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp)
@@ -97,11 +110,15 @@ function(quorvane_fuzz_targets)
     target_link_libraries(${stem}_replay PRIVATE ${ARG_LINK})
     add_test(NAME fuzz_replay_${stem}
              COMMAND ${stem}_replay ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${stem})
-    if(QUORVANE_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    if(QUORVANE_FUZZ_BUILD)
       add_executable(${stem}_libfuzzer ${src})
-      target_compile_options(${stem}_libfuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
-      target_link_options(${stem}_libfuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+      target_compile_options(${stem}_libfuzzer PRIVATE ${QUORVANE_WARNINGS})
+      target_link_options(${stem}_libfuzzer PRIVATE -fsanitize=fuzzer)
       target_link_libraries(${stem}_libfuzzer PRIVATE ${ARG_LINK})
+      if(NOT TARGET quorvane_fuzzers)
+        add_custom_target(quorvane_fuzzers)
+      endif()
+      add_dependencies(quorvane_fuzzers ${stem}_libfuzzer)
     endif()
   endforeach()
 endfunction()
