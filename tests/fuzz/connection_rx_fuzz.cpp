@@ -16,6 +16,7 @@
 // milliseconds): its TCP transport is replaced by one that opens at once and
 // sends nowhere. Each input starts the link with a fresh tick source, an
 // empty receive buffer and cleared hardware flags, and closes it at the end.
+#include "FuzzCheck.h"
 #include "codec/Type1_RxMessageExtraction.h"
 #include "link/Connection.h"
 #include "link/PollScheduler.h"
@@ -25,17 +26,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
-namespace {
+using fuzz::check;
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 // A TCP transport that is connected as soon as it opens and takes every
 // request without sending it anywhere.

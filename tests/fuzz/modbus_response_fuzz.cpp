@@ -2,21 +2,13 @@
 // exchange reads them (no more than the check asks for, in pieces of any
 // size), the verdict is the one the whole bytes give at once, and a verdict
 // is either the short-header error or a response cut at the announced length.
+#include "FuzzCheck.h"
 #include "link/ModbusClient.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

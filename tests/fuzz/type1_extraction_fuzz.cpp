@@ -2,19 +2,15 @@
 // frames; every frame's sum is valid; leftovers stay under one frame.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <numeric>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "codec/Type1_RxMessageExtraction.h"
 
-namespace {
+using fuzz::check;
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 uint16_t sum16(const std::vector<uint8_t>& bytes, uint32_t start = 0)
 {

@@ -2,21 +2,13 @@
 // characters, anything else empty text.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 
+#include "FuzzCheck.h"
 #include "codec/Type1_HWFlags.h"
 #include "codec/Type1_LCD.h"
 
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,18 +2,14 @@
 // fills nothing or fills the fields with their table values.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "codec/Type1_SPEEStatus.h"
 
-namespace {
+using fuzz::check;
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 bool endsWithDegree(const std::string& text)
 {

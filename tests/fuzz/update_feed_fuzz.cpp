@@ -1,23 +1,15 @@
 // The update feed reader over any body: it never fails to answer, a failure
 // carries its reason and no page, and an offered page is always a web
 // address the browser may be sent to.
+#include "FuzzCheck.h"
 #include "control/UpdateFeed.h"
 
 #include <QByteArray>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
