@@ -75,6 +75,12 @@ Type1_MessageTypeTranslator::Type1_MessageTypeTranslator()
         ResponseMap.emplace(response, id);
 }
 
+const Type1_MessageTypeTranslator& Type1_MessageTypeTranslator::shared()
+{
+    static const Type1_MessageTypeTranslator translator;
+    return translator;
+}
+
 std::optional<Type1_enumRequestID> Type1_MessageTypeTranslator::RequestIDForType(enumRequestMessageType request) const
 {
     const auto it = RequestMap.find(request);

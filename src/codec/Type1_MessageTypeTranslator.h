@@ -2,7 +2,8 @@
 
 // Translation between the generic request/response vocabulary and the
 // Type 1 identifiers, and from a reply identifier back to the request it
-// answers. The tables are fixed at construction. Main thread only.
+// answers. The tables are fixed at construction; shared() is one built
+// once for the whole process, read-only and so safe from any thread.
 
 #include <optional>
 #include <unordered_map>
@@ -13,6 +14,8 @@
 class Type1_MessageTypeTranslator {
 public:
     Type1_MessageTypeTranslator();
+
+    static const Type1_MessageTypeTranslator& shared();
 
     std::unordered_map<enumRequestMessageType, Type1_enumRequestID> RequestMap;
     std::unordered_map<enumResponseMessageType, Type1_enumResponseID> ResponseMap;
