@@ -160,14 +160,14 @@ void Connection::log(enumLogLevel level, std::string_view function, const std::s
     fileLogger.Log(level, "Connection", function, message);
 }
 
+bool Connection::logs(enumLogLevel level) const
+{
+    return fileLogger.writes(level);
+}
+
 std::string Connection::idText() const
 {
     return ConnectionID.toString();
-}
-
-bool Connection::debugLogging() const
-{
-    return fileLogger.isInitialised() && fileLogger.logEnabled() && fileLogger.logLevel() == enumLogLevel::debug;
 }
 
 // ---------------------------------------------------------------- Start / Stop
@@ -442,7 +442,7 @@ void Connection::consumeRequest(RequestConsumer& consumer, MessageEnvelope& enve
         codeName = caseName(*code);
     }
     log(enumLogLevel::debug, "asyncStreamConsumer()",
-        "Sending message: " + std::string(codeName) + ", Connection: " + idText());
+        [&] { return "Sending message: " + std::string(codeName) + ", Connection: " + idText(); });
     if (frame.empty())
         return;
     timeOfLastRequest.Set(clock->Now());
@@ -479,9 +479,8 @@ void Connection::connectionSentData(const QByteArray& bytes)
         s.txByteCount = bytes.size();
         s.txData = bytes;
     });
-    if (debugLogging())
-        log(enumLogLevel::debug, "connectionSentData()",
-            "Sent " + std::to_string(bytes.size()) + " Bytes: " + hexDump(bytes));
+    log(enumLogLevel::debug, "connectionSentData()",
+        [&] { return "Sent " + std::to_string(bytes.size()) + " Bytes: " + hexDump(bytes); });
 }
 
 void Connection::connectionReceivedData(const QByteArray& bytes)
@@ -510,9 +509,8 @@ void Connection::connectionReceivedData(const QByteArray& bytes)
         });
         log(enumLogLevel::debug, "connectionReceivedData()", "Appending to RxByteBuffer failed");
     }
-    if (debugLogging())
-        log(enumLogLevel::debug, "connectionReceivedData()",
-            "Received " + std::to_string(bytes.size()) + " Bytes: " + hexDump(bytes));
+    log(enumLogLevel::debug, "connectionReceivedData()",
+        [&] { return "Received " + std::to_string(bytes.size()) + " Bytes: " + hexDump(bytes); });
 
     const auto stream = responseMessageStream();
     rxLock.lock();
@@ -547,7 +545,8 @@ void Connection::connectionState(enumCMAlertLevel level, enumInfoMessages kind, 
         s.EventID = kind;
         s.EventMsg = message;
     });
-    log(enumLogLevel::debug, "connectionState()",
-        "AlertLevel: " + std::string(caseName(level)) + ", State: " + std::string(caseName(kind))
-            + ", EventID: " + std::string(caseName(kind)) + ", EventMsg: " + message.toStdString());
+    log(enumLogLevel::debug, "connectionState()", [&] {
+        return "AlertLevel: " + std::string(caseName(level)) + ", State: " + std::string(caseName(kind))
+            + ", EventID: " + std::string(caseName(kind)) + ", EventMsg: " + message.toStdString();
+    });
 }

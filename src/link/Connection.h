@@ -49,6 +49,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -201,13 +202,21 @@ signals:
 
 private:
     void log(enumLogLevel level, std::string_view function, const std::string& message) const;
+    // For lines on every frame or tick: the text is built only when the
+    // line will be written.
+    template <std::invocable Text>
+    void log(enumLogLevel level, std::string_view function, Text&& text) const
+    {
+        if (logs(level))
+            log(level, function, std::string(text()));
+    }
+    bool logs(enumLogLevel level) const;
     std::string idText() const;
     bool openSerial();
     bool openNetwork();
     void launchRequestConsumer();
     struct RequestConsumer;
     void consumeRequest(RequestConsumer& consumer, MessageEnvelope& envelope);
-    bool debugLogging() const;
     void processRxEnvelope(RxEnvelopePtr& envelope);
     void PowerCtrlSerial(bool on, bool force);
     void updateStatus(const std::function<void(StatusDescriptor&)>& change);

@@ -40,6 +40,7 @@ void Connection::launchPollScheduler()
     context.log = [this](enumLogLevel level, std::string_view function, const std::string& message) {
         log(level, function, message);
     };
+    context.logs = [this](enumLogLevel level) { return logs(level); };
     context.clock = clock;
     context.timeOfLastResponse = &timeOfLastResponse;
     context.timeOfGetStatusRequest = &timeOfGetStatusRequest;

@@ -27,7 +27,7 @@ QByteArray toQByteArray(const std::vector<uint8_t>& bytes)
 
 void Connection::SetUIControls(uint8_t flagsByte, uint8_t extra)
 {
-    log(enumLogLevel::debug, "SetUIControls()", "Flags=" + binaryDigits(flagsByte));
+    log(enumLogLevel::debug, "SetUIControls()", [&] { return "Flags=" + binaryDigits(flagsByte); });
     applyPanelDerivation(UIP, flagsByte, extra);
 }
 
@@ -72,11 +72,12 @@ bool Connection::linkClosed() const
 void Connection::RxMsgProcessorType1(const RxEnvelopePtr& envelope)
 {
     const Type1_SPEERx& frame = envelope->Type1;
-    const std::string T = logDateText(envelope->dateTime);
+    const auto T = [&envelope] { return logDateText(envelope->dateTime); };
 
-    if (!Type1_MessageTypeTranslator().RequestTypeForResponseID(frame.Operation)) {
-        log(enumLogLevel::debug, "RxMsgProcessorType1()",
-            "Received unknown response message with timestamp: " + T + ".  Connection: " + idText());
+    if (!Type1_MessageTypeTranslator::shared().RequestTypeForResponseID(frame.Operation)) {
+        log(enumLogLevel::debug, "RxMsgProcessorType1()", [&] {
+            return "Received unknown response message with timestamp: " + T() + ".  Connection: " + idText();
+        });
         return;
     }
 
@@ -87,7 +88,7 @@ void Connection::RxMsgProcessorType1(const RxEnvelopePtr& envelope)
     switch (frame.Operation) {
     case Type1_enumResponseID::Status: {
         log(enumLogLevel::debug, "RxMsgProcessorType1()",
-            "Received Status Message with timestamp: " + T + ". Connection: " + idText());
+            [&] { return "Received Status Message with timestamp: " + T() + ". Connection: " + idText(); });
         if (closed)
             break;
         timeOfGetStatusResponse.Set(envelope->dateTime);
@@ -97,22 +98,22 @@ void Connection::RxMsgProcessorType1(const RxEnvelopePtr& envelope)
         flags->SetAlarm(record->Alarm() == "No alarms" ? enumAlarmMode::NoAlarm : enumAlarmMode::Alarm);
         QMetaObject::invokeMethod(
             &UIP, [uip = &UIP, record] { uip->setStatusMessageObj(record); }, Qt::QueuedConnection);
-        if (debugLogging())
-            log(enumLogLevel::debug, "RxMsgProcessorType1()", hexDump(toQByteArray(frame.Message)));
+        log(enumLogLevel::debug, "RxMsgProcessorType1()", [&] { return hexDump(toQByteArray(frame.Message)); });
         break;
     }
     case Type1_enumResponseID::LCD: {
         log(enumLogLevel::debug, "RxMsgProcessorType1()",
-            "Received LCD Message with timestamp: " + T + ". Connection: " + idText());
+            [&] { return "Received LCD Message with timestamp: " + T() + ". Connection: " + idText(); });
         if (closed)
             break;
         if (frame.Message.size() != Type1_RxMessageExtraction::kDisplayMatrixLength) {
             // A short echo of the display request carries no picture and no
             // flags; taken as one, it would blank the LCD and light Transmit
             // and Operate through the default flags byte.
-            log(enumLogLevel::debug, "RxMsgProcessorType1()",
-                "LCD Message without display data (" + std::to_string(frame.Message.size())
-                    + " bytes), not decoded. Connection: " + idText());
+            log(enumLogLevel::debug, "RxMsgProcessorType1()", [&] {
+                return "LCD Message without display data (" + std::to_string(frame.Message.size())
+                    + " bytes), not decoded. Connection: " + idText();
+            });
             break;
         }
         timeOfGetLCDResponse.Set(envelope->dateTime);
@@ -127,15 +128,14 @@ void Connection::RxMsgProcessorType1(const RxEnvelopePtr& envelope)
         flags->UpdateFromType1(T1flags);
         UIP.setFlags(flags);
         SetUIControls(flags->flags(), 0);
-        if (debugLogging())
-            log(enumLogLevel::debug, "RxMsgProcessorType1()", hexDump(toQByteArray(frame.Message)));
+        log(enumLogLevel::debug, "RxMsgProcessorType1()", [&] { return hexDump(toQByteArray(frame.Message)); });
         log(enumLogLevel::debug, "RxMsgProcessorType1()",
-            "Hardware flags: " + binaryDigits(frame.flags) + ". Connection: " + idText());
+            [&] { return "Hardware flags: " + binaryDigits(frame.flags) + ". Connection: " + idText(); });
         break;
     }
     case Type1_enumResponseID::Off:
         log(enumLogLevel::debug, "RxMsgProcessorType1()",
-            "Received Off Message with timestamp: " + T + ". Connection: " + idText());
+            [&] { return "Received Off Message with timestamp: " + T() + ". Connection: " + idText(); });
         if (closed) {
             // A late Off after the link already closed: nothing left to close.
         } else if (keepInterfaceOpen_) {
@@ -143,15 +143,17 @@ void Connection::RxMsgProcessorType1(const RxEnvelopePtr& envelope)
                 PowerCtrl(false, false);
         } else {
             closeAfterOffReply();
-            log(enumLogLevel::debug, "RxMsgProcessorType1()",
-                "Connection closed by Off Response. State: " + std::string(caseName(state.State()))
-                    + ", Connection: " + idText());
+            log(enumLogLevel::debug, "RxMsgProcessorType1()", [&] {
+                return "Connection closed by Off Response. State: " + std::string(caseName(state.State()))
+                    + ", Connection: " + idText();
+            });
         }
         break;
     default:
-        log(enumLogLevel::debug, "RxMsgProcessorType1()",
-            "Received message: " + std::string(caseName(frame.Operation)) + " with timestamp: " + T
-                + ". Connection: " + idText());
+        log(enumLogLevel::debug, "RxMsgProcessorType1()", [&] {
+            return "Received message: " + std::string(caseName(frame.Operation)) + " with timestamp: " + T()
+                + ". Connection: " + idText();
+        });
         break;
     }
 
@@ -163,19 +165,20 @@ void Connection::RxMsgProcessorType1(const RxEnvelopePtr& envelope)
 void Connection::RxMsgProcessorType2(const RxEnvelopePtr& envelope)
 {
     const Type2_SPEERx& frame = envelope->Type2;
-    const std::string T = logDateText(envelope->dateTime);
+    const auto T = [&envelope] { return logDateText(envelope->dateTime); };
 
     if (frame.Operation == Type2_enumResponseID::Status) {
         log(enumLogLevel::debug, "RxMsgProcessorType2()",
-            "Received Status message with timestamp: " + T + ". Connection: " + idText());
+            [&] { return "Received Status message with timestamp: " + T() + ". Connection: " + idText(); });
         if (linkClosed()) {
             // Queued before the link closed: logged and counted, not applied.
         } else if (frame.Message.size() != Type2_SPEEStatus::recordLength) {
             // Not a status record (a one-byte status reply, say): decoding
             // it would give every default and clear a real alarm.
-            log(enumLogLevel::debug, "RxMsgProcessorType2()",
-                "Status message with a payload of " + std::to_string(frame.Message.size())
-                    + " bytes, not decoded. Connection: " + idText());
+            log(enumLogLevel::debug, "RxMsgProcessorType2()", [&] {
+                return "Status message with a payload of " + std::to_string(frame.Message.size())
+                    + " bytes, not decoded. Connection: " + idText();
+            });
         } else {
             auto status = std::make_shared<Type2_SPEEStatus>(frame, interfaceProtocol_);
             FileLogger* logger = &fileLogger;
@@ -199,9 +202,10 @@ void Connection::RxMsgProcessorType2(const RxEnvelopePtr& envelope)
                 &UIP, [uip = &UIP, text] { uip->setLCDContent(text); }, Qt::QueuedConnection);
         }
     } else {
-        log(enumLogLevel::debug, "RxMsgProcessorType2()",
-            "Received message: " + std::string(caseName(frame.Operation)) + " with timestamp: " + T
-                + ". Connection: " + idText());
+        log(enumLogLevel::debug, "RxMsgProcessorType2()", [&] {
+            return "Received message: " + std::string(caseName(frame.Operation)) + " with timestamp: " + T()
+                + ". Connection: " + idText();
+        });
     }
 
     // A Type 2 amplifier has no Off reply: the first acknowledgement after
@@ -212,9 +216,10 @@ void Connection::RxMsgProcessorType2(const RxEnvelopePtr& envelope)
         || frame.Operation == Type2_enumResponseID::NAK || frame.Operation == Type2_enumResponseID::UNK;
     if (acknowledgement && offAwaited_ && !keepInterfaceOpen_ && !linkClosed()) {
         closeAfterOffReply();
-        log(enumLogLevel::debug, "RxMsgProcessorType2()",
-            "Connection closed by Off Response. State: " + std::string(caseName(state.State()))
-                + ", Connection: " + idText());
+        log(enumLogLevel::debug, "RxMsgProcessorType2()", [&] {
+            return "Connection closed by Off Response. State: " + std::string(caseName(state.State()))
+                + ", Connection: " + idText();
+        });
         finishReply();
         return;
     }

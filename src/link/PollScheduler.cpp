@@ -2,51 +2,116 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QThread>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
 // ---------------------------------------------------------------- tick sources
 
-namespace {
-
-class SharedTickerSubscription final : public TickSubscription {
+// Every subscriber on one thread shares one Ticker subscription, and each
+// tick reaches that thread as one queued call that runs all their sinks in
+// the order they subscribed: one wake-up per tick however many connections
+// poll.
+class TickHub {
 public:
-    SharedTickerSubscription(Ticker& ticker, QObject* context, TickSource::Sink sink)
-        : relay_(new QObject), alive_(std::make_shared<bool>(true))
+    struct Entry {
+        std::shared_ptr<bool> alive;
+        QPointer<QObject> context;
+        TickSource::Sink sink;
+    };
+
+    TickHub(Ticker& ticker, QThread* thread)
+        : relay_(new QObject)
     {
-        // The relay lives on the subscriber's thread and receives every tick
-        // as a queued call; the timer thread only posts.
-        relay_->moveToThread(context->thread());
+        relay_->moveToThread(thread);
+        ticker_ = &ticker;
+    }
+
+    ~TickHub()
+    {
+        // Cancel waits for a post already under way, so after it no tick
+        // names the relay any more; ticks already queued find no hub.
+        subscription_.Cancel();
+        relay_->deleteLater();
+    }
+
+    TickHub(const TickHub&) = delete;
+    TickHub& operator=(const TickHub&) = delete;
+
+    // The first subscriber starts the hub's ticks.
+    void add(const std::shared_ptr<TickHub>& self, std::shared_ptr<const Entry> entry)
+    {
+        std::lock_guard lock(mutex_);
+        entries_.push_back(std::move(entry));
+        if (subscription_.active())
+            return;
         QObject* relay = relay_;
-        QPointer<QObject> guard(context);
-        auto alive = alive_;
-        subscription_ = ticker.Subscribe([relay, guard, alive, sink = std::move(sink)](TimePoint) {
+        std::weak_ptr<TickHub> hub = self;
+        subscription_ = ticker_->Subscribe([relay, hub](TimePoint) {
             QMetaObject::invokeMethod(
                 relay,
-                [guard, alive, sink] {
-                    if (*alive && guard)
-                        sink();
+                [hub] {
+                    if (auto h = hub.lock())
+                        h->tick();
                 },
                 Qt::QueuedConnection);
         });
     }
 
-    ~SharedTickerSubscription() override
+    void remove(const std::shared_ptr<bool>& alive)
     {
-        // Cancel waits for a post already under way, so after it no tick
-        // names the relay any more; ticks already queued see `alive` false.
-        subscription_.Cancel();
-        *alive_ = false;
-        relay_->deleteLater();
+        std::lock_guard lock(mutex_);
+        std::erase_if(entries_, [&](const auto& e) { return e->alive == alive; });
     }
 
 private:
+    void tick()
+    {
+        // A sink may subscribe or cancel while it runs: work on a copy.
+        std::vector<std::shared_ptr<const Entry>> current;
+        {
+            std::lock_guard lock(mutex_);
+            current = entries_;
+        }
+        for (const auto& e : current)
+            if (*e->alive && e->context)
+                e->sink();
+    }
+
     QObject* relay_;
-    std::shared_ptr<bool> alive_;
+    Ticker* ticker_;
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<const Entry>> entries_;
     Ticker::Subscription subscription_;
+};
+
+namespace {
+
+class SharedTickerSubscription final : public TickSubscription {
+public:
+    SharedTickerSubscription(std::shared_ptr<TickHub> hub, QObject* context, TickSource::Sink sink)
+        : hub_(std::move(hub))
+        , alive_(std::make_shared<bool>(true))
+    {
+        hub_->add(hub_,
+            std::make_shared<const TickHub::Entry>(
+                TickHub::Entry { alive_, QPointer<QObject>(context), std::move(sink) }));
+    }
+
+    ~SharedTickerSubscription() override
+    {
+        // Ticks already queued see `alive` false.
+        *alive_ = false;
+        hub_->remove(alive_);
+    }
+
+private:
+    std::shared_ptr<TickHub> hub_;
+    std::shared_ptr<bool> alive_;
 };
 
 class ManualSubscription final : public TickSubscription {
@@ -62,7 +127,20 @@ private:
 
 std::unique_ptr<TickSubscription> SharedTickerSource::Subscribe(QObject* context, Sink sink)
 {
-    return std::make_unique<SharedTickerSubscription>(ticker_, context, std::move(sink));
+    std::shared_ptr<TickHub> hub;
+    {
+        std::lock_guard lock(hubsMutex_);
+        std::erase_if(hubs_, [](const auto& entry) { return entry.second.expired(); });
+        QThread* thread = context->thread();
+        for (const auto& [owner, weak] : hubs_)
+            if (owner == thread)
+                hub = weak.lock();
+        if (!hub) {
+            hub = std::make_shared<TickHub>(ticker_, thread);
+            hubs_.emplace_back(thread, hub);
+        }
+    }
+    return std::make_unique<SharedTickerSubscription>(std::move(hub), context, std::move(sink));
 }
 
 std::shared_ptr<TickSource> SharedTickerSource::instance()
@@ -167,19 +245,14 @@ std::string PollScheduler::tail() const
     return "Connection: " + context_.id;
 }
 
-void PollScheduler::info(const std::string& message) const
+bool PollScheduler::logs(enumLogLevel level) const
 {
-    context_.log(enumLogLevel::info, "TimedMsgSend", message);
-}
-
-void PollScheduler::debug(std::string_view function, const std::string& message) const
-{
-    context_.log(enumLogLevel::debug, function, message);
+    return context_.log && (!context_.logs || context_.logs(level));
 }
 
 void PollScheduler::start(TickSource& ticks, QObject* receiver)
 {
-    debug("Start()", "Starting to send timed messages. " + tail());
+    debug("Start()", [&] { return "Starting to send timed messages. " + tail(); });
     context_.timeOfGetStatusRequest->Clear();
     context_.timeOfGetStatusResponse->Clear();
     context_.timeOfGetLCDRequest->Clear();
@@ -204,7 +277,7 @@ void PollScheduler::end()
     if (!subscription_)
         return;
     subscription_.reset();
-    debug("Start()", "Stopped send of timed messages. " + tail());
+    debug("Start()", [&] { return "Stopped send of timed messages. " + tail(); });
 }
 
 void PollScheduler::onTick()
@@ -243,7 +316,7 @@ void PollScheduler::statusOrDisplayStep(Kind kind)
 {
     const bool status = kind == Kind::GetStatus;
     const std::string name = status ? "GetStatus" : "GetLCD";
-    debug("TimedMsgSend", name + " - Itteration: " + std::to_string(tickCount_) + ", " + tail());
+    debug("TimedMsgSend", [&] { return name + " - Itteration: " + std::to_string(tickCount_) + ", " + tail(); });
 
     const int64_t due = status ? lcdToStatusSeparation_ : statusToLCDSeparation_;
     if (tickCount_ != due)
@@ -263,11 +336,13 @@ void PollScheduler::statusOrDisplayStep(Kind kind)
     if (send) {
         context_.queueRequest(status ? enumRequestMessageType::GetStatus : enumRequestMessageType::GetLCD);
         (status ? context_.timeOfGetStatusRequest : context_.timeOfGetLCDRequest)->Set(context_.clock->Now());
-        debug("TimedMsgSend", name + " message sent. " + tail());
+        debug("TimedMsgSend", [&] { return name + " message sent. " + tail(); });
         sendLCDNext_ = status;
     } else {
-        info(name + " message send postponed. Last " + (status ? "GetLCD" : "GetStatus") + " response missing. " +
-             tail());
+        info([&] {
+            return name + " message send postponed. Last " + (status ? "GetLCD" : "GetStatus") + " response missing. "
+                + tail();
+        });
     }
     tickCount_ = 0;
 }
@@ -278,34 +353,42 @@ void PollScheduler::measure(Kind kind, ThreadSafeDate& request, ThreadSafeDate& 
     const std::string name = kind == Kind::GetStatus ? "GetStatus" : "GetLCD";
     const auto requestTime = request.Get();
     if (!requestTime) {
-        info(name + " - request value is: nil. " + tail());
+        info([&] { return name + " - request value is: nil. " + tail(); });
         return;
     }
-    info(name + " - request: " + logDateText(*requestTime) + ". " + tail());
+    info([&] { return name + " - request: " + logDateText(*requestTime) + ". " + tail(); });
 
     int64_t newValue = kNoResponseSeparation;
     const auto responseTime = response.Get();
     if (!responseTime) {
-        info(name + " - response value is: nil. " + tail());
+        info([&] { return name + " - response value is: nil. " + tail(); });
     } else {
-        info(name + " - response: " + logDateText(*responseTime) + ". " + tail());
+        info([&] { return name + " - response: " + logDateText(*responseTime) + ". " + tail(); });
         const double rtt = std::chrono::duration<double, std::milli>(*responseTime - *requestTime).count();
         const int64_t n = ticksFor(rtt);
         newValue = kind == Kind::GetStatus ? statusToLCDFor(n) : lcdToStatusFor(n);
-        info(name + " - calculatedInterval: " + millisecondsText(rtt) + ", adjustedInterval: " +
-             millisecondsText(std::fabs(rtt)) + ". " + tail());
-        info(name + " - RTT: " + std::to_string(static_cast<int64_t>(std::trunc(rtt))) + "ms. " + tail());
+        info([&] {
+            return name + " - calculatedInterval: " + millisecondsText(rtt)
+                + ", adjustedInterval: " + millisecondsText(std::fabs(rtt)) + ". " + tail();
+        });
+        info([&] {
+            return name + " - RTT: " + std::to_string(static_cast<int64_t>(std::trunc(rtt))) + "ms. " + tail();
+        });
         if (rtt <= 0) {
             // The last request of this kind is still unanswered: forget the
             // stale reply so that the next measurement sees none.
             response.Clear();
-            info(name + " - Time of Response message is earlier than time of Request message. " + tail());
+            info([&] {
+                return name + " - Time of Response message is earlier than time of Request message. " + tail();
+            });
         }
     }
 
     if (newValue != separation) {
-        info(std::string(label) + " separation adjusted from: " + std::to_string(separation * 100) +
-             "ms, to: " + std::to_string(newValue * 100) + "ms. " + tail());
+        info([&] {
+            return std::string(label) + " separation adjusted from: " + std::to_string(separation * 100)
+                + "ms, to: " + std::to_string(newValue * 100) + "ms. " + tail();
+        });
         separation = newValue;
     }
 }

@@ -27,11 +27,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class QObject;
+class QThread;
+class TickHub;
 
 // A subscription to ticks; destroying it ends the subscription, after which
 // the sink is never called again.
@@ -50,7 +53,9 @@ public:
     [[nodiscard]] virtual std::unique_ptr<TickSubscription> Subscribe(QObject* context, Sink sink) = 0;
 };
 
-// The shared 100 ms Ticker, with each tick queued to the context's thread.
+// The shared 100 ms Ticker. The subscribers on one thread share one Ticker
+// subscription: each tick is one queued call to that thread, which runs
+// their sinks in the order they subscribed.
 class SharedTickerSource final : public TickSource {
 public:
     explicit SharedTickerSource(Ticker& ticker = Ticker::shared()) : ticker_(ticker) {}
@@ -59,6 +64,9 @@ public:
 
 private:
     Ticker& ticker_;
+    std::mutex hubsMutex_;
+    // Held weakly: a hub lives as long as its subscriptions.
+    std::vector<std::pair<QThread*, std::weak_ptr<TickHub>>> hubs_;
 };
 
 // Ticks only when told to; for tests and benchmarks. Main thread only.
@@ -88,6 +96,9 @@ struct PollContext {
     // Type 2: the status request envelope into the request stream, if any.
     std::function<void()> sendType2Status;
     std::function<void(enumLogLevel, std::string_view function, const std::string& message)> log;
+    // Whether a line of a level would be written; without it every line is
+    // built and handed to `log`.
+    std::function<bool(enumLogLevel)> logs;
     std::shared_ptr<const Clock> clock;
     ThreadSafeDate* timeOfLastResponse = nullptr;
     ThreadSafeDate* timeOfGetStatusRequest = nullptr;
@@ -142,8 +153,20 @@ private:
     void measure(Kind kind, ThreadSafeDate& request, ThreadSafeDate& response, int64_t& separation,
                  std::string_view label);
     bool decideSend(ThreadSafeDate& otherRequest, ThreadSafeDate& otherResponse, int64_t& postponeCount);
-    void info(const std::string& message) const;
-    void debug(std::string_view function, const std::string& message) const;
+    // Lines are built only when they will be written: `text` makes them.
+    template <class Text>
+    void info(Text&& text) const
+    {
+        if (logs(enumLogLevel::info))
+            context_.log(enumLogLevel::info, "TimedMsgSend", text());
+    }
+    template <class Text>
+    void debug(std::string_view function, Text&& text) const
+    {
+        if (logs(enumLogLevel::debug))
+            context_.log(enumLogLevel::debug, function, text());
+    }
+    bool logs(enumLogLevel level) const;
     std::string tail() const;
 
     PollContext context_;

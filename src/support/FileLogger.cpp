@@ -273,9 +273,7 @@ std::string FileLogger::FormatLine(TimePoint when, enumLogLevel level, bool main
 void FileLogger::Log(enumLogLevel level, std::string_view className, std::string_view function,
                      std::string_view message)
 {
-    if (!initialised_.load(std::memory_order_acquire) || !enabled_.load(std::memory_order_relaxed))
-        return;
-    if (logLevelRank(level_.load(std::memory_order_relaxed)) < logLevelRank(level))
+    if (!writes(level))
         return;
     try {
         Enqueue(FormatLine(clock_->Now(), level, IsMainThread(), className, function, message));

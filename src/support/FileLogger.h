@@ -51,6 +51,14 @@ public:
     bool Configure(std::string_view logFilename, bool logEnabled, enumLogLevel logLevel,
                    std::uint64_t logMaxFileSize, std::uint64_t logRotationCount);
 
+    // True when a line of this level would be written now; callers check
+    // it before building costly text.
+    bool writes(enumLogLevel level) const
+    {
+        return initialised_.load(std::memory_order_acquire) && enabled_.load(std::memory_order_relaxed)
+            && logLevelRank(level) <= logLevelRank(level_.load(std::memory_order_relaxed));
+    }
+
     // Never blocks on the file and never fails.
     void Log(enumLogLevel level, std::string_view className, std::string_view function,
              std::string_view message);

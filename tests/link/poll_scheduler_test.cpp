@@ -1,9 +1,12 @@
 #include "link/PollScheduler.h"
 
+#include "common/QtTestSupport.h"
+
 #include <QObject>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -344,3 +347,58 @@ TEST(PollScheduler, MissingOtherStampSendsAndKeepsCount)
 }
 
 } // namespace
+
+// The production tick source on a fast real Ticker: every subscriber on the
+// main thread shares one Ticker subscription and one queued call per tick.
+TEST(SharedTickerSource, OneTickerSubscriptionServesEveryMainThreadSubscriberInOrder)
+{
+    Ticker ticker(5ms);
+    SharedTickerSource source(ticker);
+    QObject a, b, c;
+    auto d = std::make_unique<QObject>();
+    std::string calls;
+    std::unique_ptr<TickSubscription> subC;
+    bool dropC = false;
+    auto subA = source.Subscribe(&a, [&] {
+        calls += 'a';
+        // A subscription ended by an earlier sink of the same tick is not
+        // called in it.
+        if (dropC)
+            subC.reset();
+    });
+    auto subB = source.Subscribe(&b, [&] { calls += 'b'; });
+    subC = source.Subscribe(&c, [&] { calls += 'c'; });
+    auto subD = source.Subscribe(d.get(), [&] { calls += 'd'; });
+    EXPECT_EQ(ticker.subscriberCount(), 1u);
+
+    // Whole ticks only, each in subscription order.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return calls.size() >= 12; }, 5s));
+    ASSERT_EQ(calls.size() % 4, 0u) << calls;
+    for (std::size_t i = 0; i < calls.size(); i += 4)
+        EXPECT_EQ(calls.substr(i, 4), "abcd");
+
+    // A gone context and an ended subscription are skipped from then on.
+    d.reset();
+    subB.reset();
+    dropC = true;
+    calls.clear();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return calls.size() >= 4; }, 5s));
+    EXPECT_EQ(calls.find_first_not_of('a'), std::string::npos) << calls;
+    EXPECT_EQ(subC, nullptr);
+
+    // A later subscriber joins the same hub; once the last one ends, the
+    // Ticker has no subscriber and stops.
+    auto subE = source.Subscribe(&b, [&] { calls += 'e'; });
+    EXPECT_EQ(ticker.subscriberCount(), 1u);
+    calls.clear();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return calls.size() >= 4; }, 5s));
+    EXPECT_EQ(calls.substr(0, 2), "ae");
+    subA.reset();
+    subD.reset();
+    subE.reset();
+    EXPECT_EQ(ticker.subscriberCount(), 0u);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !ticker.isRunning(); }, 5s));
+    calls.clear();
+    testsupport::spin(50ms);
+    EXPECT_EQ(calls, "");
+}

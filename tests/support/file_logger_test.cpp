@@ -132,6 +132,7 @@ TEST_F(LoggerTest, WritesLinesWithCallerThreadAndClock)
 TEST_F(LoggerTest, NothingIsWrittenBeforeConfigureOrWhileDisabled)
 {
     FileLogger unconfigured(dir.path(), clock);
+    EXPECT_FALSE(unconfigured.writes(enumLogLevel::emergency));
     unconfigured.Log(enumLogLevel::emergency, "C", "F()", "dropped");
     unconfigured.Flush();
     EXPECT_FALSE(fs::exists(Logs()));
@@ -139,6 +140,7 @@ TEST_F(LoggerTest, NothingIsWrittenBeforeConfigureOrWhileDisabled)
     auto logger = Make(/*enabled=*/false);
     // Configure made the folder and an empty live file even so.
     ASSERT_TRUE(fs::is_regular_file(Live()));
+    EXPECT_FALSE(logger->writes(enumLogLevel::emergency));
     logger->Log(enumLogLevel::emergency, "C", "F()", "dropped");
     logger->Flush();
     EXPECT_EQ(ReadFile(Live()), "");
@@ -185,8 +187,12 @@ TEST_F(LoggerTest, LevelFilter)
         auto logger = std::make_unique<FileLogger>(dir.path(), clock);
         fs::remove(Live());
         ASSERT_TRUE(logger->Configure("Quorvane.log", true, configured, 1, 5));
-        for (enumLogLevel line : allLogLevels())
+        for (enumLogLevel line : allLogLevels()) {
+            // Callers ask before building a line's text; the answer is what
+            // Log does with it.
+            EXPECT_EQ(logger->writes(line), logLevelRank(line) <= logLevelRank(configured));
             logger->Log(line, "C", "F()", std::string(rawValue(line)));
+        }
         logger->Flush();
 
         std::string expected;
