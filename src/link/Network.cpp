@@ -270,10 +270,11 @@ Network::Network(FileLogger& logger)
     : id_(nextNetworkId.fetch_add(1))
     , d_(std::make_unique<Impl>(logger))
 {
+    // The worker thread starts with the first Open: a connection owns a TCP
+    // transport whatever its interface, and most never open it.
     d_->thread.setObjectName(queueLabel());
     d_->worker = new NetworkWorker(*d_);
     d_->worker->moveToThread(&d_->thread);
-    d_->thread.start();
 }
 
 Network::~Network()
@@ -283,6 +284,11 @@ Network::~Network()
         ++d_->generation;
     }
     NetworkWorker* worker = d_->worker;
+    if (!d_->thread.isRunning()) {
+        // Never opened: the worker has handled nothing and holds no socket.
+        delete worker;
+        return;
+    }
     QMetaObject::invokeMethod(worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
     d_->thread.quit();
     d_->thread.wait();
@@ -312,6 +318,8 @@ bool Network::Open(const QString& address, uint16_t port, enumNetworkProtocol pr
             d_->down = false;
         }
         d_->hasConnectionObject = true;
+        if (!d_->thread.isRunning())
+            d_->thread.start();
         NetworkWorker* worker = d_->worker;
         QMetaObject::invokeMethod(
             worker, [worker, generation, address, port] { worker->start(generation, address, port); },

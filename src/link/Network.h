@@ -16,7 +16,8 @@
 //
 // Threads: Open, Close and Send are called on the main thread. Each
 // transport has its own worker thread ("NetworkComms-" + id) with its own
-// event loop; the socket lives there, and every report except Close's
+// event loop, started by the first Open that makes a socket; the socket
+// lives there, and every report except Close's
 // "Closed" reaches the delegate from there, one at a time. Close reports
 // "Closed" on the caller's thread; once Close (or a later Open) has
 // returned, the earlier socket reports nothing more, not even its

@@ -10,7 +10,11 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -140,6 +144,53 @@ TEST_F(NetworkLink, NewTransportHasItsInitialFieldsAndItsOwnNumberedThread)
     Network next(*logger_);
     EXPECT_EQ(next.id(), network_->id() + 1);
     EXPECT_EQ(next.queueLabel(), QStringLiteral("NetworkComms-%1").arg(next.id()));
+}
+
+// The process's threads by the names the kernel knows them by.
+static std::vector<std::string> threadNames()
+{
+    std::vector<std::string> out;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        out.push_back(name);
+    }
+    return out;
+}
+
+TEST_F(NetworkLink, TheWorkerThreadStartsWithTheFirstOpenOnly)
+{
+    // Thread names are cut to 15 bytes; the test numbers stay short.
+    const auto runs = [](const Network& network) {
+        const std::string name = network.queueLabel().toStdString().substr(0, 15);
+        const auto names = threadNames();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    const auto running = [&] { return runs(*network_); };
+    EXPECT_FALSE(running());
+    EXPECT_FALSE(network_->Open("no such adapter", 4196, enumNetworkProtocol::TCP));
+    EXPECT_FALSE(network_->Close());
+    EXPECT_FALSE(running());
+
+    QTcpSocket* peer = openConnected();
+    ASSERT_NE(peer, nullptr);
+    EXPECT_TRUE(running());
+    EXPECT_TRUE(network_->Close());
+    const std::string name = network_->queueLabel().toStdString().substr(0, 15);
+    network_.reset();
+    // The thread has finished; the kernel lets go of it a moment later.
+    EXPECT_TRUE(waitFor([&] {
+        const auto names = threadNames();
+        return std::find(names.begin(), names.end(), name) == names.end();
+    }));
+
+    // A transport that is never opened never has a thread, and goes quietly.
+    {
+        Network unused(*logger_);
+        unused.setDelegate(&delegate_);
+        EXPECT_FALSE(runs(unused));
+    }
 }
 
 TEST_F(NetworkLink, ReachableAdapterReportsSetupPreparingConnectedOnItsWorker)
