@@ -268,12 +268,10 @@ bool Serial::Configure(enumSerialBitRate bitRate, enumSerialDataBits dataBits, e
 int64_t Serial::Write(const QByteArray& bytes)
 {
     int64_t written = -1;
-    if (state_) {
-        const int flags = ::fcntl(fd_, F_GETFL);
-        if (flags != -1 && !(flags & O_NONBLOCK))
-            ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+    // The descriptor is opened non-blocking: a full output queue makes the
+    // write short or fail rather than hold up the main thread.
+    if (state_)
         written = ::write(fd_, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    }
     if (auto* d = delegate_.load())
         d->connectionSentData(bytes);
     return written;
