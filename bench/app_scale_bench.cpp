@@ -109,26 +109,22 @@ private:
     pid_t pid_ = -1;
 };
 
-// User plus system time of a process, in seconds.
+// CPU time the process's threads have run, in seconds, to the nanosecond
+// (the first field of each /proc/<pid>/task/<tid>/schedstat; user and
+// system time in /proc/<pid>/stat only count 10 ms ticks). The threads are
+// the same at both readings once the links are up.
 double cpuSeconds(pid_t pid)
 {
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    // The command name is in parentheses and may hold spaces: fields are
-    // counted from the last ')'.
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos)
-        fail("cannot read /proc/<pid>/stat");
-    std::istringstream in(stat.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0;
-    unsigned long long stime = 0;
-    for (int i = 3; i <= 15 && in >> field; ++i) {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15)
-            stime = std::stoull(field);
+    unsigned long long total = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::istringstream in(readFile(task.path() / "schedstat"));
+        unsigned long long ns = 0;
+        if (in >> ns)
+            total += ns;
     }
-    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    if (total == 0)
+        fail("cannot read /proc/<pid>/task/<tid>/schedstat");
+    return static_cast<double>(total) / 1e9;
 }
 
 // A "Name:   value kB" line of /proc/<pid>/status.
