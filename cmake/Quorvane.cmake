@@ -10,8 +10,10 @@ set(QUORVANE_TEST_FLAGS -O0 -g1)
 # Debug information goes into .dwo files beside the objects instead of being
 # copied into every program that links the libraries: with some ninety test
 # programs that was about 60 MB each, several gigabytes per build folder.
+# What stays in the programs (line tables, name indexes) is compressed.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
+  add_link_options($<$<CONFIG:Debug,RelWithDebInfo>:-Wl,--compress-debug-sections=zlib>)
 endif()
 
 if(QUORVANE_SANITIZE)
