@@ -98,4 +98,20 @@ ManagerFrame buildManagerFrame(QWidget* view, std::function<bool()> readFloatSet
     return f;
 }
 
+void showListSelection(QListWidget* list, int index)
+{
+    list->clearSelection();
+    if (index < 0 || index >= list->count())
+        return;
+    QListWidgetItem* item = list->item(index);
+    item->setSelected(true);
+    list->setCurrentItem(item);
+}
+
+int selectedListRow(const QListWidget* list)
+{
+    const QList<QListWidgetItem*> picked = list->selectedItems();
+    return picked.isEmpty() ? -1 : list->row(picked.front());
+}
+
 } // namespace activation

@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 
 class FloatControl;
@@ -60,5 +61,32 @@ struct ManagerFrameTexts {
 
 ManagerFrame buildManagerFrame(QWidget* view, std::function<bool()> readFloatSetting,
                                const ManagerFrameTexts& texts);
+
+// Makes the item at `index` the list's only selected item and its current
+// one; an index outside the list leaves nothing selected.
+void showListSelection(QListWidget* list, int index);
+// The row of the list's selected item; -1 when nothing is selected.
+int selectedListRow(const QListWidget* list);
+
+// The position of `record` among `rows` (each with a `record`); -1 when it
+// is not there.
+template <class Rows, class Record>
+int rowIndexOf(const Rows& rows, const Record& record)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].record == record)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The record of the list's selected item (none when nothing is selected).
+template <class Rows>
+auto selectedRecord(const QListWidget* list, const Rows& rows) -> decltype(rows.front().record)
+{
+    const int index = selectedListRow(list);
+    if (index < 0 || static_cast<std::size_t>(index) >= rows.size())
+        return {};
+    return rows[static_cast<std::size_t>(index)].record;
+}
 
 } // namespace activation

@@ -221,14 +221,7 @@ void ConnectionManagerView::selectConnection(const Row& row)
         selectedWatch_ = selected_->observe([this](std::string_view) { refreshKeys(); });
     }
     rebuilding_ = true;
-    list_->clearSelection();
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].record == selected_) {
-            QListWidgetItem* item = list_->item(static_cast<int>(i));
-            item->setSelected(true);
-            list_->setCurrentItem(item);
-        }
-    }
+    activation::showListSelection(list_, selected_ ? activation::rowIndexOf(rows_, selected_) : -1);
     rebuilding_ = false;
     refreshKeys();
 }
@@ -237,14 +230,7 @@ void ConnectionManagerView::takeListSelection()
 {
     if (rebuilding_)
         return;
-    const QList<QListWidgetItem*> picked = list_->selectedItems();
-    Row row;
-    if (!picked.isEmpty()) {
-        const int index = list_->row(picked.front());
-        if (index >= 0 && static_cast<std::size_t>(index) < rows_.size())
-            row = rows_[static_cast<std::size_t>(index)].record;
-    }
-    selectConnection(row);
+    selectConnection(activation::selectedRecord(list_, rows_));
 }
 
 void ConnectionManagerView::startSelectedConnection()

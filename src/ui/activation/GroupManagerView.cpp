@@ -132,14 +132,7 @@ void GroupManagerView::selectGroup(const Row& group)
         return;
     selected_ = gone(group) ? nullptr : group;
     rebuilding_ = true;
-    list_->clearSelection();
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].record == selected_) {
-            QListWidgetItem* item = list_->item(static_cast<int>(i));
-            item->setSelected(true);
-            list_->setCurrentItem(item);
-        }
-    }
+    activation::showListSelection(list_, selected_ ? activation::rowIndexOf(rows_, selected_) : -1);
     rebuilding_ = false;
     refreshKeys();
 }
@@ -148,14 +141,7 @@ void GroupManagerView::takeListSelection()
 {
     if (rebuilding_)
         return;
-    const QList<QListWidgetItem*> picked = list_->selectedItems();
-    Row group;
-    if (!picked.isEmpty()) {
-        const int index = list_->row(picked.front());
-        if (index >= 0 && static_cast<std::size_t>(index) < rows_.size())
-            group = rows_[static_cast<std::size_t>(index)].record;
-    }
-    selectGroup(group);
+    selectGroup(activation::selectedRecord(list_, rows_));
 }
 
 void GroupManagerView::run(Operation operation)
