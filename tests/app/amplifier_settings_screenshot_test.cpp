@@ -6,6 +6,7 @@
 // it; without Xvfb it is skipped.
 
 #include "router_test_support.h"
+#include "xvfb_run.h"
 
 #include "control/DefaultRows.h"
 #include "ui/settings/AmplifierView.h"
@@ -37,9 +38,7 @@ const char* const kShots[] = {"amplifiers_screenshot.png", "settings_general_scr
 
 QString screenshotPath(const char* name)
 {
-    const QByteArray dir = qgetenv("QUORVANE_SCREENSHOT_DIR");
-    const QString folder = dir.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(dir);
-    return QDir(folder).filePath(QString::fromLatin1(name));
+    return xvfbrun::screenshotPath(QString::fromLatin1(name));
 }
 
 void shoot(QMainWindow* window, const char* name)
@@ -99,63 +98,19 @@ TEST_F(AmplifierSettingsScreenshotOnX11, AmplifiersAndBothSettingsPages)
 // under it.
 TEST(AmplifierSettingsScreenshot, UnderXvfb)
 {
-    if (qEnvironmentVariableIsSet("QUORVANE_SCREENSHOT_CHILD"))
+    if (xvfbrun::inChild())
         GTEST_SKIP() << "inside the X11 run";
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed";
-
-    // Xvfb picks a free display itself and writes its number to our pipe
-    // once it accepts clients, so parallel runs never collide.
-    QProcess server;
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    QByteArray announced;
-    waitUntil(
-        [&] {
-            announced += server.readAllStandardOutput();
-            return announced.contains('\n') || server.state() == QProcess::NotRunning;
-        },
-        std::chrono::seconds(15));
-    bool numberOk = false;
-    const int display = announced.trimmed().toInt(&numberOk);
-    if (!numberOk || server.state() == QProcess::NotRunning) {
-        const QByteArray why = server.readAllStandardError();
-        server.kill();
-        server.waitForFinished(2000);
-        GTEST_SKIP() << "Xvfb did not start: " << why.toStdString();
-    }
-
     for (const char* name : kShots)
         QFile::remove(screenshotPath(name));
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("QUORVANE_SCREENSHOT_CHILD"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QUORVANE_SCREENSHOT_DIR"), QFileInfo(screenshotPath(kShots[0])).absolutePath());
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=AmplifierSettingsScreenshotOnX11*")});
-    const bool finished = child.waitForFinished(120000);
-    const QByteArray output = child.readAll();
-
-    server.terminate();
-    if (!server.waitForFinished(5000)) {
-        server.kill();
-        server.waitForFinished(2000);
-    }
-
-    ASSERT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+    const xvfbrun::ChildRun run = xvfbrun::runUnderXvfb(QStringLiteral("AmplifierSettingsScreenshotOnX11*"));
+    if (run.skipped)
+        GTEST_SKIP() << run.why.toStdString();
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains("[  SKIPPED ]")) << run.output.toStdString();
     for (const char* name : kShots) {
         const QImage image(screenshotPath(name));
-        ASSERT_FALSE(image.isNull()) << name << output.toStdString();
+        ASSERT_FALSE(image.isNull()) << name << run.output.toStdString();
         EXPECT_GT(image.width(), 300) << name;
         EXPECT_GT(image.height(), 200) << name;
     }

@@ -4,6 +4,7 @@
 // the X11 part of this program under it; without Xvfb it is skipped.
 
 #include "router_test_support.h"
+#include "xvfb_run.h"
 
 #include "app/Menus.h"
 
@@ -34,15 +35,10 @@ namespace {
 
 QString screenshotPath()
 {
-    const QByteArray dir = qgetenv("QUORVANE_SCREENSHOT_DIR");
-    const QString folder = dir.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(dir);
-    return QDir(folder).filePath(QStringLiteral("overview_screenshot.png"));
+    return xvfbrun::screenshotPath(QStringLiteral("overview_screenshot.png"));
 }
 
-bool onX11()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
+using xvfbrun::onX11;
 
 class OverviewScreenshotOnX11 : public WindowFixture {
 protected:
@@ -136,62 +132,18 @@ TEST(OverviewScreenshotOnX11Hint, AspectRatioHintIsSetOnX11)
 // under it.
 TEST(OverviewScreenshot, UnderXvfb)
 {
-    if (qEnvironmentVariableIsSet("QUORVANE_SCREENSHOT_CHILD"))
+    if (xvfbrun::inChild())
         GTEST_SKIP() << "inside the X11 run";
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed";
-
-    // Xvfb picks a free display itself and writes its number to our pipe
-    // once it accepts clients, so parallel runs never collide.
-    QProcess server;
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    QByteArray announced;
-    waitUntil(
-        [&] {
-            announced += server.readAllStandardOutput();
-            return announced.contains('\n') || server.state() == QProcess::NotRunning;
-        },
-        std::chrono::seconds(15));
-    bool numberOk = false;
-    const int display = announced.trimmed().toInt(&numberOk);
-    if (!numberOk || server.state() == QProcess::NotRunning) {
-        const QByteArray why = server.readAllStandardError();
-        server.kill();
-        server.waitForFinished(2000);
-        GTEST_SKIP() << "Xvfb did not start: " << why.toStdString();
-    }
-
     const QString path = screenshotPath();
     QFile::remove(path);
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("QUORVANE_SCREENSHOT_CHILD"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QUORVANE_SCREENSHOT_DIR"), QFileInfo(path).absolutePath());
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=OverviewScreenshotOnX11*")});
-    const bool finished = child.waitForFinished(120000);
-    const QByteArray output = child.readAll();
-
-    server.terminate();
-    if (!server.waitForFinished(5000)) {
-        server.kill();
-        server.waitForFinished(2000);
-    }
-
-    ASSERT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+    const xvfbrun::ChildRun run = xvfbrun::runUnderXvfb(QStringLiteral("OverviewScreenshotOnX11*"));
+    if (run.skipped)
+        GTEST_SKIP() << run.why.toStdString();
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains("[  SKIPPED ]")) << run.output.toStdString();
     const QImage image(path);
-    ASSERT_FALSE(image.isNull()) << output.toStdString();
+    ASSERT_FALSE(image.isNull()) << run.output.toStdString();
     EXPECT_GT(image.width(), 300);
     EXPECT_GT(image.height(), 50);
 }
