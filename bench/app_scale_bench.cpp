@@ -242,6 +242,7 @@ struct Figures {
     double cpuPercent = 0;
     double peakMiB = 0;
     long threads = 0;
+    double pollsPerSecond = 0; // requests the amplifiers received
 };
 
 Figures measure(int amplifiers, std::chrono::seconds duration)
@@ -281,12 +282,18 @@ Figures measure(int amplifiers, std::chrono::seconds duration)
     f.threads = statusValue(program.pid(), "Threads");
     // Polling went on all the time: a status and a display request about
     // every 0.4 s each, whatever the adapted spacing.
+    // The spacing follows the measured reply times, so the poll rate, and
+    // with it the work, can differ from run to run: the cost per poll is
+    // the steadier figure.
     const std::size_t expected = static_cast<std::size_t>(wall * 2);
+    std::size_t total = 0;
     for (std::size_t i = 0; i < setup.sims().size(); ++i) {
         const std::size_t polls = setup.sims()[i]->requestCount() - before[i];
         if (polls < expected)
             fail("amplifier " + std::to_string(i + 1) + " was polled only " + std::to_string(polls) + " times");
+        total += polls;
     }
+    f.pollsPerSecond = static_cast<double>(total) / wall;
     program.stop();
     return f;
 }
@@ -320,8 +327,8 @@ int main(int argc, char** argv)
     // The store's records use Qt types; no event loop is needed here.
     QCoreApplication app(argc, argv);
 
-    std::printf("%-11s %12s %14s %14s %10s %8s\n", "amplifiers", "CPU % core", "above idle %", "per amp %",
-                "peak MiB", "threads");
+    std::printf("%-11s %11s %13s %10s %8s %14s %9s %8s\n", "amplifiers", "CPU % core", "above idle %",
+                "per amp %", "polls/s", "CPU us/poll", "peak MiB", "threads");
     std::optional<Figures> idle;
     for (const int n : counts) {
         const Figures f = measure(n, std::chrono::seconds(seconds));
@@ -329,10 +336,14 @@ int main(int argc, char** argv)
             idle = f;
         const double above = idle ? f.cpuPercent - idle->cpuPercent : 0.0;
         char perAmp[32] = "-";
-        if (idle && n > 0)
+        char perPoll[32] = "-";
+        if (idle && n > 0) {
             std::snprintf(perAmp, sizeof perAmp, "%.3f", above / n);
-        std::printf("%-11d %12.3f %14.3f %14s %10.1f %8ld\n", n, f.cpuPercent, above, perAmp, f.peakMiB,
-                    f.threads);
+            // % of a core above idle is 10^4 us of CPU per second.
+            std::snprintf(perPoll, sizeof perPoll, "%.0f", 1e4 * above / f.pollsPerSecond);
+        }
+        std::printf("%-11d %11.3f %13.3f %10s %8.1f %14s %9.1f %8ld\n", n, f.cpuPercent, above, perAmp,
+                    f.pollsPerSecond, perPoll, f.peakMiB, f.threads);
         std::fflush(stdout);
     }
     return 0;
