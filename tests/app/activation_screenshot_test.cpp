@@ -126,9 +126,7 @@ TEST(ActivationScreenshot, UnderXvfb)
     const xvfbrun::ChildRun run = xvfbrun::runUnderXvfb(QStringLiteral("ActivationScreenshotOnX11*"));
     if (run.skipped)
         GTEST_SKIP() << run.why.toStdString();
-    ASSERT_TRUE(run.finished) << run.output.toStdString();
-    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_FALSE(run.output.contains("[  SKIPPED ]")) << run.output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(xvfbrun::expectCleanRun(run));
     for (const char* name : kPictures) {
         const QImage image(xvfbrun::screenshotPath(QString::fromLatin1(name)));
         ASSERT_FALSE(image.isNull()) << name << "\n" << run.output.toStdString();

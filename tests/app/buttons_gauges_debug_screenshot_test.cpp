@@ -121,9 +121,7 @@ TEST(ButtonsGaugesDebugScreenshot, UnderXvfb)
     const xvfbrun::ChildRun run = xvfbrun::runUnderXvfb(QStringLiteral("ButtonsGaugesDebugOnX11*"));
     if (run.skipped)
         GTEST_SKIP() << run.why.toStdString();
-    ASSERT_TRUE(run.finished) << run.output.toStdString();
-    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_FALSE(run.output.contains("[  SKIPPED ]")) << run.output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(xvfbrun::expectCleanRun(run));
     for (const char* name : kPictures) {
         const QImage image(xvfbrun::screenshotPath(QString::fromLatin1(name)));
         EXPECT_FALSE(image.isNull()) << name;

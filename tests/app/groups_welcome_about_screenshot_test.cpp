@@ -105,9 +105,7 @@ TEST(ShellWindowsScreenshot, UnderXvfb)
     const xvfbrun::ChildRun run = xvfbrun::runUnderXvfb(QStringLiteral("ShellWindowsOnX11*"));
     if (run.skipped)
         GTEST_SKIP() << run.why.toStdString();
-    ASSERT_TRUE(run.finished) << run.output.toStdString();
-    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_FALSE(run.output.contains("[  SKIPPED ]")) << run.output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(xvfbrun::expectCleanRun(run));
     for (const QString& f : files) {
         const QImage image(xvfbrun::screenshotPath(f));
         EXPECT_FALSE(image.isNull()) << f.toStdString() << "\n" << run.output.toStdString();

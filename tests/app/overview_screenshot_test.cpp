@@ -139,9 +139,7 @@ TEST(OverviewScreenshot, UnderXvfb)
     const xvfbrun::ChildRun run = xvfbrun::runUnderXvfb(QStringLiteral("OverviewScreenshotOnX11*"));
     if (run.skipped)
         GTEST_SKIP() << run.why.toStdString();
-    ASSERT_TRUE(run.finished) << run.output.toStdString();
-    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_FALSE(run.output.contains("[  SKIPPED ]")) << run.output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(xvfbrun::expectCleanRun(run));
     const QImage image(path);
     ASSERT_FALSE(image.isNull()) << run.output.toStdString();
     EXPECT_GT(image.width(), 300);

@@ -156,9 +156,7 @@ TEST(PanelsScreenshot, UnderXvfb)
     const xvfbrun::ChildRun run = xvfbrun::runUnderXvfb(QStringLiteral("PanelsOnX11*"));
     if (run.skipped)
         GTEST_SKIP() << run.why.toStdString();
-    ASSERT_TRUE(run.finished) << run.output.toStdString();
-    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_FALSE(run.output.contains("[  SKIPPED ]")) << run.output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(xvfbrun::expectCleanRun(run));
     for (const char* name : {"panels_lcdbuttons_type1_light.png", "panels_lcdbuttons_type2_dark.png",
                              "panels_lcdonly_light.png", "panels_ledonly_dark.png"}) {
         const QImage image(xvfbrun::screenshotPath(QString::fromLatin1(name)));

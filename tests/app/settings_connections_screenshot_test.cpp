@@ -117,9 +117,7 @@ TEST(ConnectionsScreenshot, UnderXvfb)
     const xvfbrun::ChildRun run = xvfbrun::runUnderXvfb(QStringLiteral("ConnectionsScreenshotOnX11*"));
     if (run.skipped)
         GTEST_SKIP() << run.why.toStdString();
-    ASSERT_TRUE(run.finished) << run.output.toStdString();
-    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_FALSE(run.output.contains("[  SKIPPED ]")) << run.output.toStdString();
+    ASSERT_NO_FATAL_FAILURE(xvfbrun::expectCleanRun(run));
     for (const QString& name : names) {
         const QImage image(xvfbrun::screenshotPath(name));
         ASSERT_FALSE(image.isNull()) << name.toStdString() << run.output.toStdString();

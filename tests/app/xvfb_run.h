@@ -104,4 +104,13 @@ inline ChildRun runUnderXvfb(const QString& filter)
     return run;
 }
 
+// The child's run went through: it ended, with status 0, and none of its
+// X11 tests was skipped. Call it inside ASSERT_NO_FATAL_FAILURE.
+inline void expectCleanRun(const ChildRun& run)
+{
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains("[  SKIPPED ]")) << run.output.toStdString();
+}
+
 } // namespace xvfbrun
