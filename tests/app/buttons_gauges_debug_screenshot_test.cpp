@@ -33,20 +33,6 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-QPalette darkPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2E));
-    p.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
-    p.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x20));
-    p.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
-    p.setColor(QPalette::Button, QColor(0x3C, 0x3C, 0x40));
-    p.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
-    p.setColor(QPalette::Mid, QColor(0x55, 0x55, 0x5A));
-    p.setColor(QPalette::PlaceholderText, QColor(0x99, 0x99, 0x9E));
-    return p;
-}
-
 const char* const kPictures[] = {"buttons_transmit.png", "buttons_none.png", "gauges_light.png", "gauges_dark.png",
                                  "debug.png"};
 

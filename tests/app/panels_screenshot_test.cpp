@@ -32,21 +32,6 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-QPalette darkPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2E));
-    p.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
-    p.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x20));
-    p.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
-    p.setColor(QPalette::Button, QColor(0x3C, 0x3C, 0x40));
-    p.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
-    p.setColor(QPalette::Mid, QColor(0x55, 0x55, 0x5A));
-    for (auto role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
-        p.setColor(QPalette::Disabled, role, QColor(0x77, 0x77, 0x7C));
-    return p;
-}
-
 class PanelsOnX11 : public WindowFixture {
 protected:
     std::shared_ptr<DBModelConnection> amplifier(const std::string& name, const std::string& protocol,

@@ -45,14 +45,6 @@ protected:
     }
 };
 
-QPalette darkPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2E));
-    p.setColor(QPalette::WindowText, Qt::white);
-    return p;
-}
-
 class PanelsTest : public WindowFixture {
 protected:
     // A stored connection row (inserted and saved).
