@@ -40,24 +40,16 @@ ConnectionManagerView::ConnectionManagerView(ConnectionManager& connectionManage
       fileLogger_(fileLogger)
 {
     setObjectName(QStringLiteral("ConnectionManagerView"));
-    const activation::ManagerFrame frame = activation::buildManagerFrame(
+    frame_ = activation::buildManagerFrame(
         this, FloatControl::storedSetting(modelContext_),
         {QStringLiteral("Float Connections activation window"), QStringLiteral("Connections"), QStringLiteral("No connections available"),
          QStringLiteral("connection"), QStringLiteral("noConnectionsNote"), QStringLiteral("connectionList")});
-    float_ = frame.floatControl;
-    title_ = frame.title;
-    emptyNote_ = frame.emptyNote;
-    list_ = frame.list;
-    start_ = frame.start;
-    stop_ = frame.stop;
-    wake_ = frame.wake;
-    sleep_ = frame.sleep;
-    connect(list_, &QListWidget::itemSelectionChanged, this, &ConnectionManagerView::takeListSelection);
+    connect(frame_.list, &QListWidget::itemSelectionChanged, this, &ConnectionManagerView::takeListSelection);
 
-    connect(start_, &QPushButton::clicked, this, &ConnectionManagerView::startSelectedConnection);
-    connect(stop_, &QPushButton::clicked, this, &ConnectionManagerView::stopSelectedConnection);
-    connect(wake_, &QPushButton::clicked, this, [this] { runConnectionCommand(Command::Wake); });
-    connect(sleep_, &QPushButton::clicked, this, [this] { runConnectionCommand(Command::Sleep); });
+    connect(frame_.start, &QPushButton::clicked, this, &ConnectionManagerView::startSelectedConnection);
+    connect(frame_.stop, &QPushButton::clicked, this, &ConnectionManagerView::stopSelectedConnection);
+    connect(frame_.wake, &QPushButton::clicked, this, [this] { runConnectionCommand(Command::Wake); });
+    connect(frame_.sleep, &QPushButton::clicked, this, [this] { runConnectionCommand(Command::Sleep); });
 
     qvstore::FetchDescriptor enabledByName;
     enabledByName.predicate = qvstore::Predicate::equals("enabled", qvstore::Value(true));
@@ -121,7 +113,7 @@ void ConnectionManagerView::rebuild()
 {
     dropDeletedSelection();
     rebuilding_ = true;
-    list_->clear();
+    frame_.list->clear();
     rows_.clear();
 
     const auto rows = connections_->rows();
@@ -139,16 +131,16 @@ void ConnectionManagerView::rebuild()
         layout->addWidget(widgets.state, 0, Qt::AlignVCenter);
         layout->addWidget(widgets.lamp, 0, Qt::AlignVCenter);
 
-        auto* item = new QListWidgetItem(list_);
+        auto* item = new QListWidgetItem(frame_.list);
         item->setSizeHint(cell->sizeHint());
-        list_->setItemWidget(item, cell);
+        frame_.list->setItemWidget(item, cell);
         if (row == selected_) {
             item->setSelected(true);
-            list_->setCurrentItem(item);
+            frame_.list->setCurrentItem(item);
         }
         rows_.push_back(widgets);
     }
-    emptyNote_->setVisible(rows.empty());
+    frame_.emptyNote->setVisible(rows.empty());
     rebuilding_ = false;
     refreshStates();
 }
@@ -160,7 +152,7 @@ void ConnectionManagerView::refreshStates()
         // stateOf searches under the registry lock and releases it; the lamp
         // asks for its colour afterwards, on its own.
         row.state->setText(stateText(dataModel_.stateOf(row.record->ConnectionID())));
-        if (QListWidgetItem* item = list_->item(static_cast<int>(i)))
+        if (QListWidgetItem* item = frame_.list->item(static_cast<int>(i)))
             item->setData(Qt::AccessibleTextRole, row.name->text() + QStringLiteral(", ") + row.state->text());
     }
     refreshKeys();
@@ -184,10 +176,10 @@ void ConnectionManagerView::refreshKeys()
     dropDeletedSelection();
     const bool selected = static_cast<bool>(selected_);
     const enumStateModelStates state = selectedState();
-    start_->setEnabled(selected && state == enumStateModelStates::InterfaceClosed);
-    stop_->setEnabled(selected && state != enumStateModelStates::InterfaceClosed);
-    wake_->setEnabled(!wakeDisabled());
-    sleep_->setEnabled(selected && state == enumStateModelStates::Connected);
+    frame_.start->setEnabled(selected && state == enumStateModelStates::InterfaceClosed);
+    frame_.stop->setEnabled(selected && state != enumStateModelStates::InterfaceClosed);
+    frame_.wake->setEnabled(!wakeDisabled());
+    frame_.sleep->setEnabled(selected && state == enumStateModelStates::Connected);
 }
 
 bool ConnectionManagerView::hasWakeMethod(const DBModelConnection& row)
@@ -221,7 +213,7 @@ void ConnectionManagerView::selectConnection(const Row& row)
         selectedWatch_ = selected_->observe([this](std::string_view) { refreshKeys(); });
     }
     rebuilding_ = true;
-    activation::showListSelection(list_, selected_ ? activation::rowIndexOf(rows_, selected_) : -1);
+    activation::showListSelection(frame_.list, selected_ ? activation::rowIndexOf(rows_, selected_) : -1);
     rebuilding_ = false;
     refreshKeys();
 }
@@ -230,7 +222,7 @@ void ConnectionManagerView::takeListSelection()
 {
     if (rebuilding_)
         return;
-    selectConnection(activation::selectedRecord(list_, rows_));
+    selectConnection(activation::selectedRecord(frame_.list, rows_));
 }
 
 void ConnectionManagerView::startSelectedConnection()
@@ -287,7 +279,7 @@ void ConnectionManagerView::showEvent(QShowEvent* event)
 
 void ConnectionManagerView::doOnAppear()
 {
-    float_->loadFloatSetting();
+    frame_.floatControl->loadFloatSetting();
     if (!selected_ && !rows_.empty())
         selectConnection(rows_.front().record);
 }

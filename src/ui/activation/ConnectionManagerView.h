@@ -25,6 +25,7 @@
 // "ConnectionManager" window and destroyed with it; the manager, registry,
 // store context, window actions and logger outlive it.
 
+#include "ui/activation/ActivationWidgets.h"
 #include "control/ConnectionManager.h"
 #include "control/DMRoot.h"
 #include "control/WindowActions.h"
@@ -85,15 +86,15 @@ public:
         StateLamp* lamp = nullptr;
     };
     const std::vector<RowWidgets>& rows() const { return rows_; }
-    QLabel* titleLabel() const { return title_; }
+    QLabel* titleLabel() const { return frame_.title; }
     // Shown only while the query yields no row.
-    QLabel* emptyNote() const { return emptyNote_; }
-    QListWidget* list() const { return list_; }
-    QPushButton* startKey() const { return start_; }
-    QPushButton* stopKey() const { return stop_; }
-    QPushButton* wakeKey() const { return wake_; }
-    QPushButton* sleepKey() const { return sleep_; }
-    FloatControl& floatControl() const { return *float_; }
+    QLabel* emptyNote() const { return frame_.emptyNote; }
+    QListWidget* list() const { return frame_.list; }
+    QPushButton* startKey() const { return frame_.start; }
+    QPushButton* stopKey() const { return frame_.stop; }
+    QPushButton* wakeKey() const { return frame_.wake; }
+    QPushButton* sleepKey() const { return frame_.sleep; }
+    FloatControl& floatControl() const { return *frame_.floatControl; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -126,12 +127,5 @@ private:
     std::vector<RowWidgets> rows_;
     bool rebuilding_ = false;
 
-    FloatControl* float_ = nullptr;
-    QLabel* title_ = nullptr;
-    QLabel* emptyNote_ = nullptr;
-    QListWidget* list_ = nullptr;
-    QPushButton* start_ = nullptr;
-    QPushButton* stop_ = nullptr;
-    QPushButton* wake_ = nullptr;
-    QPushButton* sleep_ = nullptr;
+    activation::ManagerFrame frame_;
 };

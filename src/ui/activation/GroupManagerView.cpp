@@ -30,24 +30,16 @@ GroupManagerView::GroupManagerView(GroupManager& groupManager, qvstore::StoreCon
       fileLogger_(fileLogger)
 {
     setObjectName(QStringLiteral("GroupManagerView"));
-    const activation::ManagerFrame frame = activation::buildManagerFrame(
+    frame_ = activation::buildManagerFrame(
         this, FloatControl::storedSetting(modelContext_),
         {QStringLiteral("Float Groups activation window"), QStringLiteral("Groups"), QStringLiteral("No groups available"),
          QStringLiteral("Group"), QStringLiteral("noGroupsNote"), QStringLiteral("groupList")});
-    float_ = frame.floatControl;
-    title_ = frame.title;
-    emptyNote_ = frame.emptyNote;
-    list_ = frame.list;
-    start_ = frame.start;
-    stop_ = frame.stop;
-    wake_ = frame.wake;
-    sleep_ = frame.sleep;
-    connect(list_, &QListWidget::itemSelectionChanged, this, &GroupManagerView::takeListSelection);
+    connect(frame_.list, &QListWidget::itemSelectionChanged, this, &GroupManagerView::takeListSelection);
 
-    connect(start_, &QPushButton::clicked, this, &GroupManagerView::startSelectedGroup);
-    connect(stop_, &QPushButton::clicked, this, &GroupManagerView::stopSelectedGroup);
-    connect(wake_, &QPushButton::clicked, this, &GroupManagerView::wakeSelectedGroup);
-    connect(sleep_, &QPushButton::clicked, this, &GroupManagerView::sleepSelectedGroup);
+    connect(frame_.start, &QPushButton::clicked, this, &GroupManagerView::startSelectedGroup);
+    connect(frame_.stop, &QPushButton::clicked, this, &GroupManagerView::stopSelectedGroup);
+    connect(frame_.wake, &QPushButton::clicked, this, &GroupManagerView::wakeSelectedGroup);
+    connect(frame_.sleep, &QPushButton::clicked, this, &GroupManagerView::sleepSelectedGroup);
 
     // No sort: the groups come in the order the store holds them.
     groups_ = modelContext_.liveQuery<DBModelGroup>();
@@ -72,7 +64,7 @@ void GroupManagerView::watchRows()
                     continue;
                 const QString name = QString::fromStdString(raw->name());
                 rows_[i].name->setText(name);
-                if (QListWidgetItem* item = list_->item(static_cast<int>(i)))
+                if (QListWidgetItem* item = frame_.list->item(static_cast<int>(i)))
                     item->setData(Qt::AccessibleTextRole, name);
             }
         }));
@@ -83,7 +75,7 @@ void GroupManagerView::rebuild()
 {
     dropDeletedSelection();
     rebuilding_ = true;
-    list_->clear();
+    frame_.list->clear();
     rows_.clear();
 
     const auto groups = groups_->rows();
@@ -97,17 +89,17 @@ void GroupManagerView::rebuild()
         layout->addWidget(widgets.name, 0, Qt::AlignVCenter);
         layout->addStretch(1);
 
-        auto* item = new QListWidgetItem(list_);
+        auto* item = new QListWidgetItem(frame_.list);
         item->setData(Qt::AccessibleTextRole, QString::fromStdString(group->name()));
         item->setSizeHint(cell->sizeHint());
-        list_->setItemWidget(item, cell);
+        frame_.list->setItemWidget(item, cell);
         if (group == selected_) {
             item->setSelected(true);
-            list_->setCurrentItem(item);
+            frame_.list->setCurrentItem(item);
         }
         rows_.push_back(widgets);
     }
-    emptyNote_->setVisible(groups.empty());
+    frame_.emptyNote->setVisible(groups.empty());
     rebuilding_ = false;
     refreshKeys();
 }
@@ -122,7 +114,7 @@ void GroupManagerView::refreshKeys()
 {
     dropDeletedSelection();
     const bool selected = static_cast<bool>(selected_);
-    for (QPushButton* key : {start_, stop_, wake_, sleep_})
+    for (QPushButton* key : {frame_.start, frame_.stop, frame_.wake, frame_.sleep})
         key->setEnabled(selected);
 }
 
@@ -132,7 +124,7 @@ void GroupManagerView::selectGroup(const Row& group)
         return;
     selected_ = gone(group) ? nullptr : group;
     rebuilding_ = true;
-    activation::showListSelection(list_, selected_ ? activation::rowIndexOf(rows_, selected_) : -1);
+    activation::showListSelection(frame_.list, selected_ ? activation::rowIndexOf(rows_, selected_) : -1);
     rebuilding_ = false;
     refreshKeys();
 }
@@ -141,7 +133,7 @@ void GroupManagerView::takeListSelection()
 {
     if (rebuilding_)
         return;
-    selectGroup(activation::selectedRecord(list_, rows_));
+    selectGroup(activation::selectedRecord(frame_.list, rows_));
 }
 
 void GroupManagerView::run(Operation operation)
@@ -198,7 +190,7 @@ void GroupManagerView::showEvent(QShowEvent* event)
 
 void GroupManagerView::doOnAppear()
 {
-    float_->loadFloatSetting();
+    frame_.floatControl->loadFloatSetting();
     if (!selected_ && !rows_.empty())
         selectGroup(rows_.front().record);
 }
