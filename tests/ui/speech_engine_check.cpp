@@ -9,6 +9,8 @@
 
 #include "ui/speech/SpeechQueue.h"
 
+#include "common/QtTestSupport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,7 +32,8 @@
 #include <vector>
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
+using testsupport::waitUntil;
 
 namespace {
 
@@ -38,26 +41,13 @@ constexpr int kSampleRate = 16000;
 constexpr int kWindow = kSampleRate / 100; // 10 ms
 constexpr int kSoundPeak = 500;            // of 32767
 
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout.count())
-            return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 // The program's engine, with every state it reports and every say()
 // recorded on the way through.
 class RecordingSpeaker final : public Speaker {
 public:
     struct Event {
         enum class Kind { Say, Speaking, Ready, Error } kind;
-        Clock::time_point at;
+        Steady::time_point at;
     };
 
     explicit RecordingSpeaker(std::vector<Event>& log) : inner_(makeTextToSpeechSpeaker()), log_(log)
@@ -66,13 +56,13 @@ public:
             const auto kind = state == State::Speaking ? Event::Kind::Speaking
                 : state == State::Ready                ? Event::Kind::Ready
                                                        : Event::Kind::Error;
-            log_.push_back({kind, Clock::now()});
+            log_.push_back({kind, Steady::now()});
             reportState(state);
         });
     }
     void say(const QString& text, double rate, double volume) override
     {
-        log_.push_back({Event::Kind::Say, Clock::now()});
+        log_.push_back({Event::Kind::Say, Steady::now()});
         inner_->say(text, rate, volume);
     }
     void stop() override { inner_->stop(); }
