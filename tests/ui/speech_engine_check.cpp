@@ -270,10 +270,12 @@ TEST(SpeechEngine, SpeaksTwoSentencesWithAPauseOnAPrivateNullSink)
     std::printf("sound and quiet in 10 ms windows: %s\n", shape.c_str());
     // Each sentence lasts about a second; the words of one are at most
     // about 0.1 s apart, the sentences the pause plus the engine's own
-    // latency (the audio drains before it reports Ready).
+    // latency (the audio drains before it reports Ready). On a loaded
+    // machine that latency grows (1.54 s was seen on two busy cores), so the
+    // upper bound only rules out a gap far beyond it.
     EXPECT_GE(sound, 150) << shape;
     EXPECT_GE(longestQuiet, 18) << shape;
-    EXPECT_LE(longestQuiet, 150) << shape;
+    EXPECT_LE(longestQuiet, 500) << shape;
 }
 
 } // namespace
