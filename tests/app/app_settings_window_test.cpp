@@ -2,6 +2,7 @@
 // the General page driving the real file logger, and the Support page's
 // clipboard buttons.
 
+#include "keyboard_test_support.h"
 #include "router_test_support.h"
 
 #include "ui/settings/AppSettingsView.h"
@@ -203,6 +204,49 @@ TEST_F(AppSettingsWindow, SteppersStopAtTheirBoundsAndEachMovesOnlyItsOwnSetting
     EXPECT_EQ(logger_->logRotationCount(), 100u);
     EXPECT_EQ(logger_->logMaxFileSize(), 10u);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(page->countRow())->text(QAccessible::Value), QStringLiteral("100"));
+}
+
+// The keys go to the stepper the user last clicked, never to the control
+// that had the keyboard before (the log level here).
+TEST_F(AppSettingsWindow, AClickedStepperTakesTheKeysFromTheControlBefore)
+{
+    auto row = storeSettings([](DBModelApp& r) {
+        r.setLogging(true);
+        r.setLogLevel("DEBUG");
+        r.setLogRotationCount(5);
+    });
+    GeneralView* page = general(openWindow());
+    ASSERT_NE(page, nullptr);
+    activate(page->window());
+    page->levelPicker()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(page->levelPicker()->hasFocus());
+
+    QTest::mouseClick(page->countStepper()->upButton(), Qt::LeftButton);
+    EXPECT_TRUE(page->countStepper()->hasFocus());
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Up);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_PageDown);
+
+    EXPECT_EQ(row->LogRotationCount(), 8u);
+    EXPECT_EQ(row->LogLevel(), "DEBUG");
+    EXPECT_EQ(row->LogMaxFileSize(), 4u);
+}
+
+TEST_F(AppSettingsWindow, TabReachesEveryGeneralControlInReadingOrder)
+{
+    storeSettings([](DBModelApp& r) { r.setLogging(true); });
+    GeneralView* page = general(openWindow());
+    ASSERT_NE(page, nullptr);
+    activate(page->window());
+    settle();
+    const auto places = placesIn(page);
+    const std::vector<QWidget*> order = tabWalk(page->floatWindowSwitch(), page);
+    const std::vector<QWidget*> expected{page->floatWindowSwitch(), page->statisticsSwitch(),
+                                         page->announcementsSwitch(), page->loggingSwitch(),
+                                         page->levelPicker(),        page->sizeStepper(),
+                                         page->countStepper(),       page->defaultsButton()};
+    EXPECT_EQ(order, expected);
+    expectReadingOrder(order, places);
 }
 
 TEST_F(AppSettingsWindow, DefaultsLogsUnderTheOldSettingsAndSwitchesLoggingOff)

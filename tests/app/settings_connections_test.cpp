@@ -1,6 +1,7 @@
 // The connections window and its editor on a real store file, with the
 // logger at DEBUG; the lock test runs a real link against the simulator.
 
+#include "keyboard_test_support.h"
 #include "router_test_support.h"
 
 #include "support/ampsim/AmpSim.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTest>
 #include <QToolButton>
 
 #include <clocale>
@@ -232,7 +234,10 @@ std::vector<QWidget*> operableControls(ConnectionView* editor)
 {
     std::vector<QWidget*> out;
     for (QWidget* w : editor->findChildren<QWidget*>()) {
-        if (qobject_cast<Stepper*>(w->parentWidget()))
+        bool inStepper = false;
+        for (QWidget* up = w->parentWidget(); up && up != editor; up = up->parentWidget())
+            inStepper = inStepper || qobject_cast<Stepper*>(up);
+        if (inStepper)
             continue;
         if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
             qobject_cast<QSlider*>(w) || qobject_cast<Stepper*>(w))
@@ -256,10 +261,8 @@ TEST_F(ConnectionsWindowTest, ARunningLinkLocksExactlyTheLinkSettingsAndDeleteUn
     ConnectionView* editor = select(view, row);
     ASSERT_NE(editor, nullptr);
     const auto& c = editor->controls();
-    const std::vector<QWidget*> lockTable{
-        c.enable,        c.amplifier,     c.serial,        c.network,          c.interfacePicker,
-        c.bitRate,       c.netEndpoint,   c.netPortCoarse, c.netPortMedium,    c.netPortFine,
-        c.modBusEndpoint, c.modBusPortCoarse, c.modBusPortMedium, c.modBusPortFine};
+    const std::vector<QWidget*> lockTable{c.enable,  c.amplifier,   c.serial,  c.network,        c.interfacePicker,
+                                          c.bitRate, c.netEndpoint, c.netPort, c.modBusEndpoint, c.modBusPort};
     EXPECT_EQ(editor->lockedControls(), lockTable);
     const std::set<QWidget*> locked(lockTable.begin(), lockTable.end());
     auto expectLock = [&](bool on) {
@@ -393,82 +396,142 @@ TEST_F(ConnectionsWindowTest, ASecondOpeningAddsNothingAndLogsOnlyTheDeviceList)
 
 // --- steppers
 
-TEST_F(ConnectionsWindowTest, PortAndModbusSteppersSaturateAtTheirBounds)
+TEST_F(ConnectionsWindowTest, EveryStepperArrowWorksExactlyWhileItsStepCanChangeTheValue)
 {
     auto row = connection("Net");
     row->setCommsInterface(2);
     row->setModBusEnabled(true);
     ConnectionsView* view = openWindow();
     ConnectionView* editor = select(view, row);
+    activate(view->window());
+    ASSERT_NE(editor, nullptr);
     const auto& c = editor->controls();
 
-    enum Dir { Up, Down };
+    using V = std::vector<std::int64_t>;
     struct Case {
         const char* what;
         Stepper* stepper;
         std::function<void(std::int64_t)> set;
         std::function<std::int64_t()> get;
         std::int64_t from;
-        Dir dir;
-        std::int64_t to;
+        V up, down;  // the value after each pair's arrow, coarsest pair first
     };
     auto net = [&](std::int64_t v) { row->setNetPort(static_cast<std::uint16_t>(v)); };
     auto netGet = [&] { return std::int64_t{row->netPort()}; };
     auto mb = [&](std::int64_t v) { row->setModBusTcpPort(static_cast<std::uint16_t>(v)); };
     auto mbGet = [&] { return std::int64_t{row->modBusTcpPort()}; };
+    auto onUnit = [&](std::int64_t v) { row->setModBusTcpOnUnitID(static_cast<std::uint8_t>(v)); };
+    auto onUnitGet = [&] { return std::int64_t{row->modBusTcpOnUnitID()}; };
+    auto offFunction = [&](std::int64_t v) { row->setModBusTcpOffFunction(static_cast<std::uint8_t>(v)); };
+    auto offFunctionGet = [&] { return std::int64_t{row->modBusTcpOffFunction()}; };
+    auto onRegister = [&](std::int64_t v) { row->setModBusTcpOnRegister(static_cast<std::uint16_t>(v)); };
+    auto onRegisterGet = [&] { return std::int64_t{row->modBusTcpOnRegister()}; };
+    auto offCommand = [&](std::int64_t v) { row->setModBusTcpOffCommand(static_cast<std::uint16_t>(v)); };
+    auto offCommandGet = [&] { return std::int64_t{row->modBusTcpOffCommand()}; };
     const std::vector<Case> cases{
-        {"net +100 at top", c.netPortMedium, net, netGet, 65535, Up, 65535},
-        {"net +1 at top", c.netPortFine, net, netGet, 65535, Up, 65535},
-        {"net +100 near top", c.netPortMedium, net, netGet, 65500, Up, 65535},
-        {"net +1000 near top", c.netPortCoarse, net, netGet, 65000, Up, 65535},
-        {"net -100 at bottom", c.netPortMedium, net, netGet, 1025, Down, 1025},
-        {"net -1 at bottom", c.netPortFine, net, netGet, 1025, Down, 1025},
-        {"net -1000 at bottom", c.netPortCoarse, net, netGet, 1025, Down, 1025},
-        {"net 1050 - 100", c.netPortMedium, net, netGet, 1050, Down, 1025},
-        {"net 80 - 100", c.netPortMedium, net, netGet, 80, Down, 1025},
-        {"net coarse 4196 - 1000", c.netPortCoarse, net, netGet, 4196, Down, 3196},
-        {"net coarse 4196 + 1000", c.netPortCoarse, net, netGet, 4196, Up, 5196},
-        {"net coarse 1500 - 1000", c.netPortCoarse, net, netGet, 1500, Down, 1025},
-        {"gateway +100 at top", c.modBusPortMedium, mb, mbGet, 65535, Up, 65535},
-        {"gateway +1 at top", c.modBusPortFine, mb, mbGet, 65535, Up, 65535},
-        {"gateway -100 at bottom", c.modBusPortMedium, mb, mbGet, 1, Down, 1},
-        {"gateway -1 at bottom", c.modBusPortFine, mb, mbGet, 1, Down, 1},
-        {"gateway 50 - 100", c.modBusPortMedium, mb, mbGet, 50, Down, 1},
-        {"gateway 1050 - 100", c.modBusPortMedium, mb, mbGet, 1050, Down, 950},
-        {"gateway 80 - 100", c.modBusPortMedium, mb, mbGet, 80, Down, 1},
-        {"gateway coarse 502 + 1000", c.modBusPortCoarse, mb, mbGet, 502, Up, 1502},
-        {"gateway coarse 502 - 1000", c.modBusPortCoarse, mb, mbGet, 502, Down, 1},
-        {"unit at top", c.onUnit, [&](std::int64_t v) { row->setModBusTcpOnUnitID(static_cast<std::uint8_t>(v)); },
-         [&] { return std::int64_t{row->modBusTcpOnUnitID()}; }, 255, Up, 255},
-        {"unit at bottom", c.offUnit,
-         [&](std::int64_t v) { row->setModBusTcpOffUnitID(static_cast<std::uint8_t>(v)); },
-         [&] { return std::int64_t{row->modBusTcpOffUnitID()}; }, 1, Down, 1},
-        {"function at top", c.onFunction,
-         [&](std::int64_t v) { row->setModBusTcpOnFunction(static_cast<std::uint8_t>(v)); },
-         [&] { return std::int64_t{row->modBusTcpOnFunction()}; }, 127, Up, 127},
-        {"register at bottom", c.onRegister,
-         [&](std::int64_t v) { row->setModBusTcpOnRegister(static_cast<std::uint16_t>(v)); },
-         [&] { return std::int64_t{row->modBusTcpOnRegister()}; }, 0, Down, 0},
-        {"register at top", c.offRegister,
-         [&](std::int64_t v) { row->setModBusTcpOffRegister(static_cast<std::uint16_t>(v)); },
-         [&] { return std::int64_t{row->modBusTcpOffRegister()}; }, 65535, Up, 65535},
-        {"command at top", c.offCommand,
-         [&](std::int64_t v) { row->setModBusTcpOffCommand(static_cast<std::uint16_t>(v)); },
-         [&] { return std::int64_t{row->modBusTcpOffCommand()}; }, 65535, Up, 65535},
-        {"command steps", c.onCommand,
-         [&](std::int64_t v) { row->setModBusTcpOnCommand(static_cast<std::uint16_t>(v)); },
-         [&] { return std::int64_t{row->modBusTcpOnCommand()}; }, 0xFF00, Up, 0xFF01},
+        // Adapter port: 1025 to 65535 in steps of 1000, 100 and 1.
+        {"net at bottom", c.netPort, net, netGet, 1025, V{2025, 1125, 1026}, V{1025, 1025, 1025}},
+        {"net next to bottom", c.netPort, net, netGet, 1026, V{2026, 1126, 1027}, V{1025, 1025, 1025}},
+        {"net within 100 of bottom", c.netPort, net, netGet, 1124, V{2124, 1224, 1125}, V{1025, 1025, 1123}},
+        {"net inside", c.netPort, net, netGet, 4196, V{5196, 4296, 4197}, V{3196, 4096, 4195}},
+        {"net within 100 of top", c.netPort, net, netGet, 65435, V{65535, 65535, 65436}, V{64435, 65335, 65434}},
+        {"net next to top", c.netPort, net, netGet, 65534, V{65535, 65535, 65535}, V{64534, 65434, 65533}},
+        {"net at top", c.netPort, net, netGet, 65535, V{65535, 65535, 65535}, V{64535, 65435, 65534}},
+        {"net stored below the range", c.netPort, net, netGet, 80, V{1080, 180, 81}, V{80, 1025, 1025}},
+        // Gateway port: 1 to 65535.
+        {"gateway at bottom", c.modBusPort, mb, mbGet, 1, V{1001, 101, 2}, V{1, 1, 1}},
+        {"gateway next to bottom", c.modBusPort, mb, mbGet, 2, V{1002, 102, 3}, V{1, 1, 1}},
+        {"gateway inside", c.modBusPort, mb, mbGet, 502, V{1502, 602, 503}, V{1, 402, 501}},
+        {"gateway within 100 of top", c.modBusPort, mb, mbGet, 65500, V{65535, 65535, 65501},
+         V{64500, 65400, 65499}},
+        {"gateway at top", c.modBusPort, mb, mbGet, 65535, V{65535, 65535, 65535}, V{64535, 65435, 65534}},
+        {"gateway stored as 0", c.modBusPort, mb, mbGet, 0, V{1000, 100, 1}, V{0, 1, 1}},
+        // Modbus codes: one step of 1 each.
+        {"unit at bottom", c.onUnit, onUnit, onUnitGet, 1, V{2}, V{1}},
+        {"unit next to bottom", c.onUnit, onUnit, onUnitGet, 2, V{3}, V{1}},
+        {"unit next to top", c.onUnit, onUnit, onUnitGet, 254, V{255}, V{253}},
+        {"unit at top", c.onUnit, onUnit, onUnitGet, 255, V{255}, V{254}},
+        {"function at bottom", c.offFunction, offFunction, offFunctionGet, 1, V{2}, V{1}},
+        {"function at top", c.offFunction, offFunction, offFunctionGet, 127, V{127}, V{126}},
+        {"register at bottom", c.onRegister, onRegister, onRegisterGet, 0, V{1}, V{0}},
+        {"register at top", c.onRegister, onRegister, onRegisterGet, 65535, V{65535}, V{65534}},
+        {"command inside", c.offCommand, offCommand, offCommandGet, 0xFF00, V{0xFF01}, V{0xFEFF}},
+        {"command next to top", c.offCommand, offCommand, offCommandGet, 65534, V{65535}, V{65533}},
     };
+
     for (const Case& k : cases) {
-        k.set(k.from);
-        EXPECT_EQ(k.stepper->value(), k.from) << k.what;
-        if (k.dir == Up)
-            k.stepper->stepUp();
-        else
-            k.stepper->stepDown();
-        EXPECT_EQ(k.get(), k.to) << k.what;
-        EXPECT_EQ(k.stepper->value(), k.to) << k.what;
+        ASSERT_EQ(k.stepper->pairCount(), static_cast<int>(k.up.size())) << k.what;
+        for (int pair = 0; pair < k.stepper->pairCount(); ++pair) {
+            for (const bool up : {true, false}) {
+                const std::int64_t expected = (up ? k.up : k.down)[static_cast<std::size_t>(pair)];
+                const std::string what = std::string(k.what) + (up ? " up " : " down ") + std::to_string(pair);
+                k.set(k.from);
+                ASSERT_EQ(k.stepper->value(), k.from) << what;
+                QToolButton* arrow = up ? k.stepper->upButton(pair) : k.stepper->downButton(pair);
+                EXPECT_EQ(arrow->isEnabled(), expected != k.from) << what;
+                QTest::mouseClick(arrow, Qt::LeftButton);
+                EXPECT_EQ(k.get(), expected) << what;
+                EXPECT_EQ(k.stepper->value(), expected) << what;
+            }
+        }
+        // The keys: Up and Down the finest pair, Page Up and Page Down the
+        // coarsest, on the focused stepper.
+        const struct {
+            Qt::Key key;
+            std::int64_t expected;
+        } keys[] = {{Qt::Key_Up, k.up.back()},
+                    {Qt::Key_Down, k.down.back()},
+                    {Qt::Key_PageUp, k.up.front()},
+                    {Qt::Key_PageDown, k.down.front()}};
+        for (const auto& press : keys) {
+            k.set(k.from);
+            k.stepper->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(k.stepper->hasFocus()) << k.what;
+            QTest::keyClick(static_cast<QWidget*>(nullptr), press.key);
+            EXPECT_EQ(k.get(), press.expected) << k.what << " key " << press.key;
+        }
     }
+}
+
+// A keyboard user reaches every control of the editor by Tab, down the form
+// and along each row, whichever interface the connection uses.
+TEST_F(ConnectionsWindowTest, TabReachesEveryEditorControlInReadingOrder)
+{
+    windowTypes();
+    auto serial = connection("Serial");
+    auto network = connection("Network");
+    network->setCommsInterface(2);
+    network->setModBusEnabled(true);
+    ConnectionsView* view = openWindow();
+    activate(view->window());
+    for (const auto& row : {serial, network}) {
+        ConnectionView* editor = select(view, row);
+        settle();
+        const auto places = placesIn(editor);
+        const std::vector<QWidget*> order = tabWalk(editor->controls().enable, editor);
+        const std::set<QWidget*> reached(order.begin(), order.end());
+        for (QWidget* w : operableControls(editor)) {
+            // Tab enters a group of exclusive options at its chosen one; the
+            // arrow keys move within it.
+            auto* option = qobject_cast<QAbstractButton*>(w);
+            if (option && option->autoExclusive() && !option->isChecked())
+                continue;
+            if (w->isVisibleTo(editor) && w->isEnabled()) {
+                EXPECT_TRUE(reached.count(w)) << row->name() << ": " << w->metaObject()->className() << " '"
+                                              << w->accessibleName().toStdString() << "'";
+            }
+        }
+        expectReadingOrder(order, places);
+    }
+}
+
+TEST_F(ConnectionsWindowTest, SteppersShowTheirValuesInTheirOwnFormats)
+{
+    auto row = connection("Net");
+    row->setCommsInterface(2);
+    row->setModBusEnabled(true);
+    ConnectionsView* view = openWindow();
+    const auto& c = select(view, row)->controls();
     // Plain digits, hexadecimal codes with their labels.
     row->setNetPort(12345);
     EXPECT_EQ(c.netPortText->text(), "TCP Port: 12345");

@@ -52,40 +52,37 @@ QString portText(std::uint16_t port)
 
 void showValidity(QLineEdit* field, bool valid)
 {
-    QPalette p = field->palette();
-    p.setColor(QPalette::Text, valid ? field->style()->standardPalette().color(QPalette::Text) : QColor(Qt::red));
+    // Valid text takes the window's own colours (light on a dark scheme);
+    // only an invalid address overrides one colour.
+    QPalette p;
+    if (!valid)
+        p.setColor(QPalette::Text, Qt::red);
     field->setPalette(p);
 }
 
-// Three steppers on one port: coarse (range, step 1000), medium and fine
-// (saturating steps of 100 and 1). Each writes the port through `write`.
-struct PortSteppers {
-    Stepper* coarse;
-    Stepper* medium;
-    Stepper* fine;
-};
-
-PortSteppers portSteppers(QWidget* parent, QHBoxLayout* row, std::uint16_t lower, const QString& hint,
-                          std::function<std::uint16_t()> read, std::function<void(std::uint16_t)> write)
+// One stepper on a port with three pairs of arrows: coarse (steps of 1000
+// within the range), medium and fine (saturating steps of 100 and 1, which
+// bring a stored port below the lower bound up to it). Its changes go to
+// `write`.
+Stepper* portStepper(QWidget* parent, std::uint16_t lower, const QString& hint,
+                     std::function<void(std::uint16_t)> write)
 {
-    PortSteppers s{new Stepper(parent), new Stepper(parent), new Stepper(parent)};
-    s.coarse->setRange(lower, kPortMax);
-    s.coarse->setStep(1000);
-    s.coarse->setLabelVisible(false);
-    QObject::connect(s.coarse, &Stepper::valueChanged, parent,
+    auto* s = new Stepper(parent);
+    s->setRange(lower, kPortMax);
+    s->setLabelVisible(false);
+    auto port = [](std::int64_t v) { return static_cast<std::uint16_t>(std::clamp<std::int64_t>(v, 0, kPortMax)); };
+    s->setArrows({
+        s->rangeArrows(1000, QStringLiteral("by 1000")),
+        {[port](std::int64_t v) { return std::int64_t{portStepUp100(port(v), kPortMax)}; },
+         [port, lower](std::int64_t v) { return std::int64_t{portStepDown100(port(v), lower)}; },
+         QStringLiteral("by 100")},
+        {[port](std::int64_t v) { return std::int64_t{portStepUp1(port(v), kPortMax)}; },
+         [port, lower](std::int64_t v) { return std::int64_t{portStepDown1(port(v), lower)}; },
+         QStringLiteral("by 1")},
+    });
+    describe(s, QStringLiteral("TCP Port"), hint);
+    QObject::connect(s, &Stepper::valueChanged, parent,
                      [write](std::int64_t v) { write(static_cast<std::uint16_t>(v)); });
-    s.medium->setLabelVisible(false);
-    s.medium->setActions([read, write] { write(portStepUp100(read(), kPortMax)); },
-                         [read, write, lower] { write(portStepDown100(read(), lower)); });
-    s.fine->setLabelVisible(false);
-    s.fine->setActions([read, write] { write(portStepUp1(read(), kPortMax)); },
-                       [read, write, lower] { write(portStepDown1(read(), lower)); });
-    const char* names[] = {"Port, steps of 1000", "Port, steps of 100", "Port, steps of 1"};
-    int i = 0;
-    for (Stepper* st : {s.coarse, s.medium, s.fine}) {
-        describe(st, QString::fromLatin1(names[i++]), hint);
-        row->addWidget(st);
-    }
     return s;
 }
 
@@ -205,12 +202,8 @@ QGroupBox* ConnectionView::buildNetworkBox()
     describe(c_.netPortText, QStringLiteral("TCP Port"), portHint);
     endpointRow->addSpacing(10);
     endpointRow->addWidget(c_.netPortText);
-    const PortSteppers steppers = portSteppers(
-        box, endpointRow, kNetPortMin, portHint, [this] { return connection_->netPort(); },
-        [this](std::uint16_t port) { connection_->setNetPort(port); });
-    c_.netPortCoarse = steppers.coarse;
-    c_.netPortMedium = steppers.medium;
-    c_.netPortFine = steppers.fine;
+    c_.netPort = portStepper(box, kNetPortMin, portHint, [this](std::uint16_t port) { connection_->setNetPort(port); });
+    endpointRow->addWidget(c_.netPort);
     rows->addLayout(endpointRow);
     connect(c_.netEndpoint, &QLineEdit::textEdited, this,
             [this](const QString& text) { connection_->setNetEndpoint(text.toStdString()); });
@@ -254,12 +247,9 @@ QGroupBox* ConnectionView::buildModbusBox()
     describe(c_.modBusPortText, QStringLiteral("TCP Port"), portHint);
     gatewayRow->addSpacing(10);
     gatewayRow->addWidget(c_.modBusPortText);
-    const PortSteppers steppers = portSteppers(
-        box, gatewayRow, kModBusPortMin, portHint, [this] { return connection_->modBusTcpPort(); },
-        [this](std::uint16_t port) { connection_->setModBusTcpPort(port); });
-    c_.modBusPortCoarse = steppers.coarse;
-    c_.modBusPortMedium = steppers.medium;
-    c_.modBusPortFine = steppers.fine;
+    c_.modBusPort = portStepper(box, kModBusPortMin, portHint,
+                                [this](std::uint16_t port) { connection_->setModBusTcpPort(port); });
+    gatewayRow->addWidget(c_.modBusPort);
     rows->addLayout(gatewayRow);
     connect(c_.modBusEndpoint, &QLineEdit::textEdited, this,
             [this](const QString& text) { connection_->setModBusTcpEndpoint(text.toStdString()); });
@@ -409,8 +399,7 @@ void ConnectionView::syncInterfacing()
     showValidity(c_.netEndpoint, ValidNetID.isValid);
     const std::uint16_t port = connection_->netPort();
     c_.netPortText->setText(portText(port));
-    for (Stepper* s : {c_.netPortCoarse, c_.netPortMedium, c_.netPortFine})
-        s->setValue(port);
+    c_.netPort->setValue(port);
 }
 
 void ConnectionView::syncModbus()
@@ -424,8 +413,7 @@ void ConnectionView::syncModbus()
     showValidity(c_.modBusEndpoint, ValidModBusEndpoint.isValid);
     const std::uint16_t port = connection_->modBusTcpPort();
     c_.modBusPortText->setText(portText(port));
-    for (Stepper* s : {c_.modBusPortCoarse, c_.modBusPortMedium, c_.modBusPortFine})
-        s->setValue(port);
+    c_.modBusPort->setValue(port);
 
     c_.modBusForOn->setChecked(connection_->modBusForOn());
     c_.onUnit->setValue(connection_->modBusTcpOnUnitID());

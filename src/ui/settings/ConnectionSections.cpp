@@ -192,6 +192,13 @@ void ConnectionView::rebuildDefaultWindows()
                         sw->setChecked(r->selected());
             }));
         }
+        // Rows made after the form keep their place in the Tab order: after
+        // the actions, before the rest of the section.
+        QWidget* previous = c_.sendOffCmd;
+        for (const auto& shown : c_.defaultWindows) {
+            setTabOrder(previous, shown.second);
+            previous = shown.second;
+        }
     }
     for (std::size_t i = 0; i < shownDefaultWindows_.size(); ++i)
         c_.defaultWindows[i].second->setChecked(shownDefaultWindows_[i].second->selected());

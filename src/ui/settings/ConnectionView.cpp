@@ -74,6 +74,9 @@ ConnectionView::ConnectionView(std::shared_ptr<DBModelConnection> connection,
     scroll->setObjectName(QStringLiteral("connectionForm"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop of its own: it scrolls to whichever control has the
+    // keyboard.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* form = new QWidget(scroll);
@@ -315,9 +318,8 @@ void ConnectionView::LoadData()
 
 std::vector<QWidget*> ConnectionView::lockedControls() const
 {
-    return {c_.enable,        c_.amplifier,        c_.serial,           c_.network,         c_.interfacePicker,
-            c_.bitRate,       c_.netEndpoint,      c_.netPortCoarse,    c_.netPortMedium,   c_.netPortFine,
-            c_.modBusEndpoint, c_.modBusPortCoarse, c_.modBusPortMedium, c_.modBusPortFine};
+    return {c_.enable,  c_.amplifier,   c_.serial,  c_.network,        c_.interfacePicker,
+            c_.bitRate, c_.netEndpoint, c_.netPort, c_.modBusEndpoint, c_.modBusPort};
 }
 
 void ConnectionView::applyLock()

@@ -103,16 +103,13 @@ public:
         QGroupBox* networkBox = nullptr;
         QLineEdit* netEndpoint = nullptr;
         QLabel* netPortText = nullptr;
-        Stepper* netPortCoarse = nullptr;
-        Stepper* netPortMedium = nullptr;
-        Stepper* netPortFine = nullptr;
+        // The port's steps of 1000, 100 and 1 (Page Up/Down, -, Up/Down).
+        Stepper* netPort = nullptr;
         Switch* modBusEnabled = nullptr;
         QGroupBox* modBusBox = nullptr;
         QLineEdit* modBusEndpoint = nullptr;
         QLabel* modBusPortText = nullptr;
-        Stepper* modBusPortCoarse = nullptr;
-        Stepper* modBusPortMedium = nullptr;
-        Stepper* modBusPortFine = nullptr;
+        Stepper* modBusPort = nullptr;
         QCheckBox* modBusForOn = nullptr;
         Stepper* onUnit = nullptr;
         Stepper* onFunction = nullptr;

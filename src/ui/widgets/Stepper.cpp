@@ -3,14 +3,18 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <limits>
 #include <mutex>
 
 namespace {
+
+// Room around the label and arrows for the focus frame.
+constexpr int kFrameMargin = 3;
 
 // Assistive technology reads a stepper as one spin box whose value is the
 // number it shows, whether or not its label is visible.
@@ -32,43 +36,58 @@ QAccessibleInterface* stepperFactory(const QString& key, QObject* object)
     return nullptr;
 }
 
+QToolButton* arrowButton(Qt::ArrowType type, const QString& name, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setArrowType(type);
+    b->setObjectName(type == Qt::UpArrow ? QStringLiteral("stepUp") : QStringLiteral("stepDown"));
+    b->setAccessibleName(name);
+    b->setAutoRepeat(true);
+    b->setFixedSize(18, 11);
+    // A click on an arrow gives the keyboard to the stepper, not the arrow.
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
 } // namespace
 
 Stepper::Stepper(QWidget* parent) : QWidget(parent)
 {
     static std::once_flag once;
     std::call_once(once, [] { QAccessible::installFactory(stepperFactory); });
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(kFrameMargin, kFrameMargin, kFrameMargin, kFrameMargin);
+    row_->setSpacing(4);
     label_ = new QLabel(this);
     label_->setTextFormat(Qt::PlainText);
     label_->setObjectName(QStringLiteral("stepperValue"));
-    row->addWidget(label_);
+    row_->addWidget(label_);
+    setStep(1);
+}
 
-    auto* arrows = new QVBoxLayout;
-    arrows->setContentsMargins(0, 0, 0, 0);
-    arrows->setSpacing(0);
-    up_ = new QToolButton(this);
-    up_->setArrowType(Qt::UpArrow);
-    up_->setObjectName(QStringLiteral("stepUp"));
-    up_->setAccessibleName(QStringLiteral("Increment"));
-    up_->setAutoRepeat(true);
-    down_ = new QToolButton(this);
-    down_->setArrowType(Qt::DownArrow);
-    down_->setObjectName(QStringLiteral("stepDown"));
-    down_->setAccessibleName(QStringLiteral("Decrement"));
-    down_->setAutoRepeat(true);
-    for (QToolButton* b : {up_, down_}) {
-        b->setFixedSize(18, 11);
-        b->setFocusPolicy(Qt::NoFocus);
-        arrows->addWidget(b);
+std::int64_t Stepper::rangeMove(std::int64_t from, std::int64_t delta) const
+{
+    // A stored value outside the range is brought into it by the first step
+    // towards the range and left alone by a step away from it.
+    if (delta > 0) {
+        if (from >= maximum_)
+            return from;
+        const std::int64_t next = from > maximum_ - delta ? maximum_ : from + delta;
+        return std::max(next, minimum_);
     }
-    row->addLayout(arrows);
+    if (from <= minimum_)
+        return from;
+    const std::int64_t next = from < minimum_ - delta ? minimum_ : from + delta;
+    return std::min(next, maximum_);
+}
 
-    connect(up_, &QToolButton::clicked, this, &Stepper::stepUp);
-    connect(down_, &QToolButton::clicked, this, &Stepper::stepDown);
-    refresh();
+Stepper::Arrows Stepper::rangeArrows(std::int64_t step, QString what)
+{
+    step = step > 0 ? step : 1;
+    return {[this, step](std::int64_t v) { return rangeMove(v, step); },
+            [this, step](std::int64_t v) { return rangeMove(v, -step); }, std::move(what)};
 }
 
 void Stepper::setRange(std::int64_t minimum, std::int64_t maximum)
@@ -80,13 +99,43 @@ void Stepper::setRange(std::int64_t minimum, std::int64_t maximum)
 
 void Stepper::setStep(std::int64_t step)
 {
-    step_ = step > 0 ? step : 1;
+    setArrows({rangeArrows(step)});
 }
 
-void Stepper::setActions(std::function<void()> increment, std::function<void()> decrement)
+void Stepper::setArrows(std::vector<Arrows> pairs)
 {
-    increment_ = std::move(increment);
-    decrement_ = std::move(decrement);
+    for (Pair& p : pairs_)
+        delete p.column;
+    pairs_.clear();
+    for (Arrows& arrows : pairs) {
+        Pair p;
+        p.column = new QWidget(this);
+        auto* column = new QVBoxLayout(p.column);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        const QString suffix = arrows.what.isEmpty() ? QString() : QLatin1Char(' ') + arrows.what;
+        p.up = arrowButton(Qt::UpArrow, QStringLiteral("Increment") + suffix, p.column);
+        p.down = arrowButton(Qt::DownArrow, QStringLiteral("Decrement") + suffix, p.column);
+        column->addWidget(p.up);
+        column->addWidget(p.down);
+        const int index = static_cast<int>(pairs_.size());
+        connect(p.up, &QToolButton::clicked, this, [this, index] { step(index, true); });
+        connect(p.down, &QToolButton::clicked, this, [this, index] { step(index, false); });
+        p.arrows = std::move(arrows);
+        row_->addWidget(p.column);
+        pairs_.push_back(std::move(p));
+    }
+    refresh();
+}
+
+QToolButton* Stepper::upButton(int pair) const
+{
+    return pair >= 0 && pair < pairCount() ? pairs_[static_cast<std::size_t>(pair)].up : nullptr;
+}
+
+QToolButton* Stepper::downButton(int pair) const
+{
+    return pair >= 0 && pair < pairCount() ? pairs_[static_cast<std::size_t>(pair)].down : nullptr;
 }
 
 void Stepper::setValue(std::int64_t value)
@@ -108,40 +157,15 @@ void Stepper::setLabelVisible(bool visible)
     label_->setVisible(visible);
 }
 
-void Stepper::stepUp()
+void Stepper::step(int pair, bool up)
 {
-    if (increment_) {
-        increment_();
+    if (pair < 0 || pair >= pairCount())
         return;
-    }
-    moveBy(step_);
-}
-
-void Stepper::stepDown()
-{
-    if (decrement_) {
-        decrement_();
+    const Arrows& arrows = pairs_[static_cast<std::size_t>(pair)].arrows;
+    const Move& move = up ? arrows.up : arrows.down;
+    if (!move)
         return;
-    }
-    moveBy(-step_);
-}
-
-void Stepper::moveBy(std::int64_t delta)
-{
-    // A stored value outside the range is brought into it by the first step
-    // towards the range and left alone by a step away from it.
-    std::int64_t next = value_;
-    if (delta > 0) {
-        if (value_ >= maximum_)
-            return;
-        next = value_ > maximum_ - delta ? maximum_ : value_ + delta;
-        next = std::max(next, minimum_);
-    } else {
-        if (value_ <= minimum_)
-            return;
-        next = value_ < minimum_ - delta ? minimum_ : value_ + delta;
-        next = std::min(next, maximum_);
-    }
+    const std::int64_t next = move(value_);
     if (next == value_)
         return;
     value_ = next;
@@ -154,6 +178,41 @@ QString Stepper::accessibleValue() const
     return QString::number(static_cast<qlonglong>(value_));
 }
 
+void Stepper::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+        stepUp();
+        break;
+    case Qt::Key_Down:
+        stepDown();
+        break;
+    case Qt::Key_PageUp:
+        step(0, true);
+        break;
+    case Qt::Key_PageDown:
+        step(0, false);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // Taken even at a bound: the keys never fall through to a scrolling
+    // parent while the stepper has the keyboard.
+    event->accept();
+}
+
+void Stepper::paintEvent(QPaintEvent*)
+{
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
+}
+
 void Stepper::refresh()
 {
     if (QAccessible::isActive()) {
@@ -161,8 +220,8 @@ void Stepper::refresh()
         QAccessible::updateAccessibility(&event);
     }
     label_->setText(format_ ? format_(value_) : QString::number(static_cast<qlonglong>(value_)));
-    if (!increment_) {
-        up_->setEnabled(value_ < maximum_);
-        down_->setEnabled(value_ > minimum_);
+    for (const Pair& p : pairs_) {
+        p.up->setEnabled(p.arrows.up && p.arrows.up(value_) != value_);
+        p.down->setEnabled(p.arrows.down && p.arrows.down(value_) != value_);
     }
 }

@@ -14,9 +14,10 @@ void Switch::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QSize s = sizeHint();
-    const QRectF track((width() - s.width()) / 2.0 + 1, (height() - s.height()) / 2.0 + 1, s.width() - 2,
-                       s.height() - 2);
+    // The track, with room around it for the focus ring.
+    const QSizeF trackSize(34, 18);
+    const QRectF track((width() - trackSize.width()) / 2.0, (height() - trackSize.height()) / 2.0,
+                       trackSize.width(), trackSize.height());
     const qreal radius = track.height() / 2.0;
     QColor on = palette().color(QPalette::Highlight);
     QColor off = palette().color(QPalette::Mid);
@@ -24,7 +25,13 @@ void Switch::paintEvent(QPaintEvent*)
         on.setAlpha(110);
         off.setAlpha(110);
     }
-    p.setPen(hasFocus() ? QPen(palette().color(QPalette::Highlight).darker(130), 1) : Qt::NoPen);
+    if (hasFocus()) {
+        const QRectF ring = track.adjusted(-3, -3, 3, 3);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(ring, ring.height() / 2.0, ring.height() / 2.0);
+    }
+    p.setPen(Qt::NoPen);
     p.setBrush(isChecked() ? on : off);
     p.drawRoundedRect(track, radius, radius);
 
