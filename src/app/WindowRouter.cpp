@@ -9,6 +9,7 @@
 #include "ui/PlaceholderWindow.h"
 #include "ui/activation/OverviewView.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
@@ -30,6 +31,50 @@ std::string describe(const WindowValue& value)
                panel->connectionID.toString();
     return "no value";
 }
+
+// Keeps a window sized by its content at least as wide as its menu bar
+// (there is no global one here, and a narrower bar folds its menus away)
+// and as its content's minimum. A minimum set once would stay fixed while
+// the content grows (an editor appearing in a settings window), so it is
+// worked out again whenever the window's layout changes.
+class MinimumWidthKeeper final : public QObject {
+public:
+    MinimumWidthKeeper(QMainWindow* window, QMenuBar* bar) : QObject(window), window_(window), bar_(bar)
+    {
+        apply();
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::LayoutRequest && !pending_) {
+            // Read once the window has laid itself out anew.
+            pending_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    pending_ = false;
+                    apply();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        const int content = window_->layout() ? window_->layout()->totalMinimumSize().width() : 0;
+        const int width = std::max(bar_->sizeHint().width(), content);
+        if (window_->minimumWidth() != width)
+            window_->setMinimumWidth(width);
+    }
+
+    QMainWindow* window_;
+    QMenuBar* bar_;
+    bool pending_ = false;
+};
 
 // The RF combiner window opened without a group says so and nothing else.
 QWidget* missingGroupContent()
@@ -265,11 +310,8 @@ QMainWindow* WindowRouter::createWindow(const Scene& scene, const WindowValue& v
             // A content fixed at its size fixes its window: it fits the
             // content and cannot be widened past it nor narrowed to cut it.
             window->layout()->setSizeConstraint(QLayout::SetFixedSize);
-        } else if (QWidget* bar = window->menuWidget()) {
-            // Sized by its content, but never so narrow that the window's own
-            // menu bar (there is no global one here) folds its menus away, nor
-            // narrower than the content's own minimum.
-            window->setMinimumWidth(std::max(bar->sizeHint().width(), window->minimumSizeHint().width()));
+        } else if (auto* bar = qobject_cast<QMenuBar*>(window->menuWidget())) {
+            new MinimumWidthKeeper(window, bar);
         }
         window->show();
     }

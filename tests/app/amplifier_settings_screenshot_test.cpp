@@ -82,7 +82,6 @@ TEST_F(AmplifierSettingsScreenshotOnX11, AmplifiersAndBothSettingsPages)
     view->frame()->select(shown);
     // One value outside its range, to show the red mark.
     shown->setPAVoltsMax(700);
-    amplifiers->adjustSize();
     shoot(amplifiers, kShots[0]);
 
     router_->open("AppSettings");

@@ -2,6 +2,7 @@
 // file: adding, deleting (and when deleting is refused), restoring the
 // defaults, and the log lines of each.
 
+#include "operator_test_support.h"
 #include "router_test_support.h"
 
 #include "control/DefaultRows.h"
@@ -14,8 +15,11 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+
+#include <set>
 
 using namespace windowtest;
 
@@ -187,6 +191,33 @@ TEST_F(AmplifiersWindow, RestoreDefaultsRunsAtOnceAndLeavesTheSelection)
     EXPECT_EQ(sql("SELECT name FROM DBModelAmplifier WHERE name = 'Expert 1.5K-Taurus -- 05-Mar-2025 14:07:09'").size(),
               1u);
     EXPECT_EQ(logCount("INFO Main AmplifiersView doRestoreDefaults(): Renaming existing amplifiers"), 1u);
+}
+
+// The window grows to show the editor whole when it first appears, within
+// the screen, the list keeping its width; Tab reads the editor in order.
+TEST_F(AmplifiersWindow, TheEditorIsShownWholeAndTabReadsItInOrder)
+{
+    auto row = storeModel("Expert 1.5K-FA");
+    AmplifiersView* view = openWindow();
+    QWidget* window = view->window();
+    settleLayouts();
+    const int listWidth = view->frame()->list()->width();
+    view->frame()->select(row);
+    settleLayouts();
+    auto* editor = qobject_cast<AmplifierView*>(view->frame()->editor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(view->frame()->list()->width(), listWidth);
+    EXPECT_LE(window->frameGeometry().height(), window->screen()->availableGeometry().height());
+    const auto controls = reachableControls(editor);
+    ASSERT_FALSE(controls.empty());
+    for (QWidget* w : controls)
+        EXPECT_TRUE(shownWholeWidth(w)) << w->metaObject()->className() << " '" << w->accessibleName().toStdString() << "'";
+
+    activate(window);
+    const auto places = placesIn(editor);
+    const auto order = tabWalk(editor->nameField(), editor);
+    EXPECT_EQ(std::set<QWidget*>(order.begin(), order.end()), std::set<QWidget*>(controls.begin(), controls.end()));
+    expectReadingOrder(order, places);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // the General page driving the real file logger, and the Support page's
 // clipboard buttons.
 
-#include "keyboard_test_support.h"
+#include "operator_test_support.h"
 #include "router_test_support.h"
 
 #include "ui/settings/AppSettingsView.h"

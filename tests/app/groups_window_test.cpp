@@ -4,6 +4,7 @@
 // saves, the cascade to memberships, failed saves, and the editor built
 // afresh for each group.
 
+#include "operator_test_support.h"
 #include "router_test_support.h"
 
 #include "startup_test_support.h"
@@ -17,6 +18,9 @@
 #include <QListWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QScreen>
+
+#include <set>
 
 using namespace windowtest;
 
@@ -243,6 +247,39 @@ TEST_F(GroupsWindowTest, TheEditorOfAnotherGroupStartsWithNoMemberSelected)
     EXPECT_TRUE(second->GroupConnections().empty());
     EXPECT_EQ(first->GroupConnections().size(), 1u);
     EXPECT_EQ(windowLog("ConnectionsForGroupView").size(), 2u);
+}
+
+// The window grows to show the editor whole when it first appears, within
+// the screen, the list keeping its width; Tab reads the editor in order.
+TEST_F(GroupsWindowTest, TheEditorIsShownWholeAndTabReadsItInOrder)
+{
+    auto g = group("Contest station");
+    for (int i = 0; i < 3; ++i) {
+        auto c = connection("Amplifier " + std::to_string(100 + i));
+        context().insert(DBModelGroupConnection::make(g, c));
+    }
+    ASSERT_TRUE(context().save());
+    GroupsView* view = openGroups();
+    ASSERT_NE(view, nullptr);
+    QWidget* window = view->window();
+    settleLayouts();
+    const int listWidth = view->frame().list()->width();
+    view->frame().select(g);
+    settleLayouts();
+    GroupView* editor = view->editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(view->frame().list()->width(), listWidth);
+    EXPECT_LE(window->frameGeometry().height(), window->screen()->availableGeometry().height());
+    const auto controls = reachableControls(editor);
+    ASSERT_FALSE(controls.empty());
+    for (QWidget* w : controls)
+        EXPECT_TRUE(shownWholeWidth(w)) << w->metaObject()->className() << " '" << w->accessibleName().toStdString() << "'";
+
+    activate(window);
+    const auto places = placesIn(editor);
+    const auto order = tabWalk(editor->nameField(), editor);
+    EXPECT_EQ(std::set<QWidget*>(order.begin(), order.end()), std::set<QWidget*>(controls.begin(), controls.end()));
+    expectReadingOrder(order, places);
 }
 
 } // namespace

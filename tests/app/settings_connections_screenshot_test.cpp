@@ -1,8 +1,10 @@
 // Pictures of the connections window, one with a serial connection's
 // editor and one with a network connection's editor (Modbus open) while
-// its link runs, taken on a real X server (Xvfb) and kept in the build
-// folder as connections_serial.png and connections_network.png (or in
-// $QUORVANE_SCREENSHOT_DIR). Without Xvfb the test is skipped.
+// its link runs, in the light and in a dark scheme, taken on a real X
+// server (Xvfb) at the size the window gives itself, and kept in the build
+// folder as connections_serial.png, connections_network.png and their
+// _dark twins (or in $QUORVANE_SCREENSHOT_DIR). Without Xvfb the test is
+// skipped.
 
 #include "router_test_support.h"
 #include "xvfb_run.h"
@@ -11,6 +13,7 @@
 #include "ui/settings/ConnectionView.h"
 #include "ui/settings/ConnectionsView.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
@@ -90,20 +93,26 @@ TEST_F(ConnectionsScreenshotOnX11, SerialAndRunningNetworkEditors)
     network->setModBusEnabled(true);
     network->setModBusTcpEndpoint("gateway.local");
     ASSERT_TRUE(context().save());
-    window->resize(1000, 780);
 
-    view->frame().select(serial);
-    save(window, QStringLiteral("connections_serial.png"));
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? darkPalette() : QPalette());
+        const QString suffix = dark ? QStringLiteral("_dark.png") : QStringLiteral(".png");
+        view->frame().select(serial);
+        save(window, QStringLiteral("connections_serial") + suffix);
 
-    view->frame().select(network);
-    ASSERT_TRUE(connectionManager_->Start(network, *router_));
-    ASSERT_TRUE(waitUntil(
-        [&] { return dataModel_->stateOf(network->ConnectionID()) == enumStateModelStates::Connected; },
-        std::chrono::seconds(10)));
-    window->raise();
-    window->activateWindow();
-    save(window, QStringLiteral("connections_network.png"));
-    connectionManager_->Stop(network, *router_);
+        view->frame().select(network);
+        ASSERT_TRUE(connectionManager_->Start(network, *router_));
+        ASSERT_TRUE(waitUntil(
+            [&] { return dataModel_->stateOf(network->ConnectionID()) == enumStateModelStates::Connected; },
+            std::chrono::seconds(10)));
+        window->raise();
+        window->activateWindow();
+        save(window, QStringLiteral("connections_network") + suffix);
+        connectionManager_->Stop(network, *router_);
+        ASSERT_TRUE(waitUntil(
+            [&] { return dataModel_->stateOf(network->ConnectionID()) == enumStateModelStates::InterfaceClosed; }));
+    }
+    QApplication::setPalette(QPalette());
 }
 
 // Runs the X11 test above under a private Xvfb.
@@ -111,7 +120,9 @@ TEST(ConnectionsScreenshot, UnderXvfb)
 {
     if (xvfbrun::inChild())
         GTEST_SKIP() << "inside the X11 run";
-    const QStringList names{QStringLiteral("connections_serial.png"), QStringLiteral("connections_network.png")};
+    const QStringList names{QStringLiteral("connections_serial.png"), QStringLiteral("connections_network.png"),
+                            QStringLiteral("connections_serial_dark.png"),
+                            QStringLiteral("connections_network_dark.png")};
     for (const QString& name : names)
         QFile::remove(xvfbrun::screenshotPath(name));
     const xvfbrun::ChildRun run = xvfbrun::runUnderXvfb(QStringLiteral("ConnectionsScreenshotOnX11*"));

@@ -1,7 +1,7 @@
 // The connections window and its editor on a real store file, with the
 // logger at DEBUG; the lock test runs a real link against the simulator.
 
-#include "keyboard_test_support.h"
+#include "operator_test_support.h"
 #include "router_test_support.h"
 
 #include "support/ampsim/AmpSim.h"
@@ -24,6 +24,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -493,6 +494,36 @@ TEST_F(ConnectionsWindowTest, EveryStepperArrowWorksExactlyWhileItsStepCanChange
     }
 }
 
+TEST_F(ConnectionsWindowTest, TheWindowShowsTheWholeEditorWidthAndTheListKeepsItsWidth)
+{
+    windowTypes();
+    amplifier("Expert 1.5K-FA");
+    devices_ = {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K1Z2X-if00-port0"};
+    ConnectionsView* view = openWindow();
+    QWidget* window = view->window();
+    settle();
+    const int listWidth = view->frame().list()->width();
+    view->frame().addAction()->trigger();
+    auto row = std::static_pointer_cast<DBModelConnection>(view->frame().rows().front());
+
+    // The serial editor as it first appears, then the wider network one
+    // with its Modbus rows in the same editor.
+    ConnectionView* editor = select(view, row);
+    for (const bool network : {false, true}) {
+        row->setCommsInterface(network ? 2 : 1);
+        row->setModBusEnabled(network);
+        settleLayouts();
+        EXPECT_EQ(view->frame().list()->width(), listWidth) << network;
+        EXPECT_LE(window->height(), window->screen()->availableGeometry().height()) << network;
+        for (QWidget* w : operableControls(editor)) {
+            if (w->isVisibleTo(window)) {
+                EXPECT_TRUE(shownWholeWidth(w)) << network << " " << w->metaObject()->className() << " '"
+                                                << w->accessibleName().toStdString() << "'";
+            }
+        }
+    }
+}
+
 // A keyboard user reaches every control of the editor by Tab, down the form
 // and along each row, whichever interface the connection uses.
 TEST_F(ConnectionsWindowTest, TabReachesEveryEditorControlInReadingOrder)
@@ -633,6 +664,33 @@ TEST_F(ConnectionsWindowTest, ARev20ModelWrites9600OnlyAfterARealChangeOfTheShow
 }
 
 // --- Modbus, actions, miscellaneous, audible report
+
+// A valid address is written in the scheme's own text colour (light on a
+// dark scheme's dark field), an invalid one in red, in both address fields.
+TEST_F(ConnectionsWindowTest, AddressFieldsUseTheSchemesTextColourUnlessInvalid)
+{
+    auto row = connection("Net");
+    row->setCommsInterface(2);
+    row->setModBusEnabled(true);
+    QApplication::setPalette(darkPalette());
+    ConnectionsView* view = openWindow();
+    const auto& c = select(view, row)->controls();
+    const QColor schemeText = darkPalette().color(QPalette::Text);
+    struct Case {
+        const char* endpoint;
+        QColor colour;
+    };
+    for (const Case& k : {Case{"192.168.1.100", schemeText}, Case{"192.168.1", QColor(Qt::red)},
+                          Case{"gw.example.net", schemeText}}) {
+        row->setNetEndpoint(k.endpoint);
+        emit c.netEndpoint->textEdited(QString::fromLatin1(k.endpoint));
+        row->setModBusTcpEndpoint(k.endpoint);
+        emit c.modBusEndpoint->textEdited(QString::fromLatin1(k.endpoint));
+        for (QLineEdit* field : {c.netEndpoint, c.modBusEndpoint})
+            EXPECT_EQ(field->palette().color(QPalette::Text), k.colour) << k.endpoint;
+    }
+    QApplication::setPalette(QPalette());
+}
 
 TEST_F(ConnectionsWindowTest, ResetWritesTheTwelveModbusDefaultsAndLeavesTheSwitch)
 {

@@ -7,12 +7,12 @@
 #include "ui/widgets/StateLamp.h"
 #include "ui/widgets/Stepper.h"
 #include "ui/widgets/Switch.h"
+#include "ui/widgets/VerticalScrollArea.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -70,15 +70,10 @@ ConnectionView::ConnectionView(std::shared_ptr<DBModelConnection> connection,
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(buildIdentity());
 
-    auto* scroll = new QScrollArea(this);
+    // The form scrolls up and down, never sideways: the window keeps it
+    // whole in width.
+    auto* scroll = new VerticalScrollArea(this);
     scroll->setObjectName(QStringLiteral("connectionForm"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    // Not a Tab stop of its own: it scrolls to whichever control has the
-    // keyboard.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* form = new QWidget(scroll);
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 8, 0);
@@ -105,7 +100,7 @@ ConnectionView::ConnectionView(std::shared_ptr<DBModelConnection> connection,
     column->addWidget(sectionTitle(QStringLiteral("Audible report"), form));
     column->addWidget(buildAudibleReport());
     column->addStretch(1);
-    scroll->setWidget(form);
+    scroll->setContent(form);
     outer->addWidget(scroll, 1);
 
     c_.lockWarning = boldLabel(QString::fromLatin1(kLockWarning), this);

@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsFrame.h"
 
 #include "support/FileLogger.h"
+#include "ui/widgets/VerticalScrollArea.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
@@ -258,7 +260,7 @@ void SettingsFrame::showSelection()
 
     // The old content may be on the call stack (a button inside it), so it
     // goes once control returns to the event loop.
-    for (QWidget* old : {static_cast<QWidget*>(editor_), static_cast<QWidget*>(prompt_)}) {
+    for (QWidget* old : {static_cast<QWidget*>(shell_), static_cast<QWidget*>(prompt_)}) {
         if (old) {
             detailLayout_->removeWidget(old);
             old->hide();
@@ -267,6 +269,7 @@ void SettingsFrame::showSelection()
         }
     }
     editor_ = nullptr;
+    shell_ = nullptr;
     prompt_ = nullptr;
     while (QLayoutItem* item = detailLayout_->takeAt(0))
         delete item;
@@ -274,15 +277,33 @@ void SettingsFrame::showSelection()
     if (selected_) {
         if (setup_.editor)
             editor_ = setup_.editor(selected_, detail_);
-        // An editor that scrolls by itself takes the pane's height; any
-        // other sits at the top of the pane.
-        const bool fills = editor_ && (editor_->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
         if (editor_) {
-            detailLayout_->addWidget(editor_, fills ? 1 : 0);
+            // An editor that scrolls by itself takes the pane's height; any
+            // other sits at the top of a pane that scrolls it up and down.
+            const bool scrollsItself = editor_->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
+            if (scrollsItself) {
+                shell_ = editor_;
+            } else {
+                auto* area = new VerticalScrollArea(detail_);
+                area->setObjectName(QStringLiteral("editorArea"));
+                auto* column = new QWidget(area);
+                auto* stack = new QVBoxLayout(column);
+                stack->setContentsMargins(0, 0, 0, 0);
+                stack->addWidget(editor_);
+                stack->addStretch(1);
+                area->setContent(column);
+                shell_ = area;
+            }
+            detailLayout_->addWidget(shell_, 1);
+            shell_->show();
             editor_->show();
-        }
-        if (!fills)
+            if (!editorShown_) {
+                editorShown_ = true;
+                growWindowForEditor();
+            }
+        } else {
             detailLayout_->addStretch(1);
+        }
     } else {
         prompt_ = new QLabel(detail_);
         prompt_->setObjectName(QStringLiteral("selectPrompt"));
@@ -294,6 +315,39 @@ void SettingsFrame::showSelection()
     }
     if (moved)
         emit selectionChanged();
+}
+
+void SettingsFrame::growWindowForEditor()
+{
+    QWidget* top = window();
+    if (top == this || !top->isVisible())
+        return;  // a window shown later opens at its content's size
+    // What the pane asks for with the editor in it, beyond what it has: the
+    // list keeps its width and the window takes the rest, within the screen.
+    const QSize wish = detail_->sizeHint();
+    const QSize more(std::max(0, wish.width() - detail_->width()), std::max(0, wish.height() - detail_->height()));
+    if (more.isNull())
+        return;
+    const QScreen* screen = top->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    QSize decoration = top->frameGeometry().size() - top->geometry().size();
+    if (decoration.height() <= 0) {
+        // The window manager has not told its frame yet: leave room for a
+        // title bar all the same.
+        decoration.setHeight(2 * top->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, top));
+    }
+    const QSize size =
+        (top->size() + more).boundedTo(room.size() - decoration).expandedTo(top->minimumSize());
+    top->resize(size);
+    // A window grown past the screen's edge moves back onto it.
+    const QRect outer(top->frameGeometry().topLeft(), size + decoration);
+    QPoint at = outer.topLeft();
+    at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - outer.width())));
+    at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - outer.height())));
+    if (at != outer.topLeft())
+        top->move(at);
 }
 
 void SettingsFrame::refreshActions()

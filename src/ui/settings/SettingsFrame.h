@@ -13,6 +13,12 @@
 //   and refreshes, and ends only when the row leaves the list.
 // - The editor is built when the selection moves to another row object and
 //   at no other time: a refresh never rebuilds it, so typing keeps focus.
+// - The editor is shown whole in width: an editor that does not scroll by
+//   itself (one without a vertically expanding size policy) sits at the top
+//   of a pane that scrolls it up and down only, and the window is never
+//   narrower than the list's minimum plus the editor's. When the first
+//   editor appears the window grows, within the screen, to the editor's
+//   preferred size; the list keeps its width.
 // - The Delete action exists (is visible) only while a row is selected; the
 //   window's own rule enables it, re-read on every selection change, list
 //   refresh and refreshActions() call.
@@ -124,6 +130,7 @@ private:
     void syncListSelection();
     void onListSelection();
     void showSelection();
+    void growWindowForEditor();
 
     std::shared_ptr<qvstore::LiveQueryBase> query_;
     Setup setup_;
@@ -146,6 +153,10 @@ private:
     QWidget* detail_ = nullptr;
     QVBoxLayout* detailLayout_ = nullptr;
     QPointer<QWidget> editor_;
+    // What holds the editor in the pane: the editor itself, or the area
+    // that scrolls it.
+    QPointer<QWidget> shell_;
+    bool editorShown_ = false;
     QPointer<QLabel> prompt_;
 };
 

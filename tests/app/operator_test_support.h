@@ -1,8 +1,8 @@
 #pragma once
 
-// Driving a window by keyboard as a user does: Qt's test events (a click
-// gives focus, a key goes to the focused control), a Tab walk, and the
-// check that the walk reads the form in order.
+// Using a window as its operator does: Qt's test events (a click gives
+// focus, a key goes to the focused control), a Tab walk and the check that
+// it reads the form in order, and whether a control is shown whole.
 
 #include "common/QtTestSupport.h"
 
@@ -74,6 +74,41 @@ inline void expectReadingOrder(const std::vector<QWidget*>& order, const std::ma
         else
             EXPECT_GT(b.center().y(), a.center().y()) << name(order[i - 1]) << " then " << name(order[i]);
     }
+}
+
+// A change of size climbs the widget tree one event-loop turn per level.
+inline void settleLayouts()
+{
+    for (int i = 0; i < 30; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Whether a control shows its whole width: no window, pane or scroll area
+// it sits in cuts it at either side.
+inline bool shownWholeWidth(QWidget* control)
+{
+    QWidget* window = control->window();
+    const QRect r(control->mapTo(window, QPoint(0, 0)), control->size());
+    for (QWidget* p = control->parentWidget(); p; p = p->parentWidget()) {
+        const QRect area(p->mapTo(window, QPoint(0, 0)), p->size());
+        if (r.left() < area.left() || r.right() > area.right())
+            return false;
+        if (p == window)
+            break;
+    }
+    return true;
+}
+
+// Every control below `form` a user can reach: it takes the keyboard by Tab
+// and is shown and enabled.
+inline std::vector<QWidget*> reachableControls(QWidget* form)
+{
+    std::vector<QWidget*> out;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(form->window()) && w->isEnabled())
+            out.push_back(w);
+    }
+    return out;
 }
 
 } // namespace windowtest
