@@ -5,6 +5,7 @@
 #include "ui/settings/ConnectionFormParts.h"
 #include "ui/settings/ConnectionView.h"
 #include "ui/settings/PortSteps.h"
+#include "ui/widgets/BareCheckBox.h"
 #include "ui/widgets/RadioButtonField.h"
 #include "ui/widgets/Stepper.h"
 #include "ui/widgets/Switch.h"
@@ -282,7 +283,7 @@ QGroupBox* ConnectionView::buildModbusBox()
     };
     for (const Command& cmd : commands) {
         auto* row = new QHBoxLayout;
-        auto* send = new QCheckBox(box);
+        QCheckBox* send = new BareCheckBox(box);
         const QString verb = QString::fromLatin1(cmd.verb);
         const QString purpose = QString::fromLatin1(cmd.purpose);
         describe(send, verb, QStringLiteral("Select to %1 the amplifier using Modbus").arg(verb));

@@ -1,5 +1,7 @@
 #include "ui/settings/FormParts.h"
 
+#include "ui/widgets/BareCheckBox.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCheckBox>
@@ -42,7 +44,7 @@ QGroupBox* groupBox(QWidget* parent, QVBoxLayout** rows)
 
 QCheckBox* toggle(const QString& accessibleName, const QString& hint, QWidget* parent)
 {
-    auto* box = new QCheckBox(parent);
+    auto* box = new BareCheckBox(parent);
     describe(box, accessibleName, hint);
     return box;
 }

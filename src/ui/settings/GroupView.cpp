@@ -3,6 +3,7 @@
 #include "store/Store.h"
 #include "support/FileLogger.h"
 #include "ui/settings/SettingsFrame.h"
+#include "ui/widgets/BareCheckBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -112,7 +113,7 @@ GroupView::GroupView(std::shared_ptr<DBModelGroup> group, qvstore::StoreContext&
     auto* combinerRow = new QHBoxLayout;
     combinerRow->addWidget(plainLabel(QStringLiteral("RF Combiner group:"), this));
     combinerRow->addStretch(1);
-    combiner_ = new QCheckBox(this);
+    combiner_ = new BareCheckBox(this);
     combiner_->setObjectName(QStringLiteral("rfCombiner"));
     combiner_->setAccessibleName(QStringLiteral("RF Combiner group"));
     combiner_->setAccessibleDescription(QStringLiteral("Select to Bind as an RF Combiner group"));

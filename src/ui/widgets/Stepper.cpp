@@ -58,7 +58,7 @@ Stepper::Stepper(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row_ = new QHBoxLayout(this);
-    row_->setContentsMargins(kFrameMargin, kFrameMargin, kFrameMargin, kFrameMargin);
+    row_->setContentsMargins(kFrameMargin + 2, kFrameMargin, kFrameMargin, kFrameMargin);
     row_->setSpacing(4);
     label_ = new QLabel(this);
     label_->setTextFormat(Qt::PlainText);
@@ -116,6 +116,11 @@ void Stepper::setArrows(std::vector<Arrows> pairs)
         const QString suffix = arrows.what.isEmpty() ? QString() : QLatin1Char(' ') + arrows.what;
         p.up = arrowButton(Qt::UpArrow, QStringLiteral("Increment") + suffix, p.column);
         p.down = arrowButton(Qt::DownArrow, QStringLiteral("Decrement") + suffix, p.column);
+        if (!suffix.isEmpty()) {
+            // Several pairs: each arrow says which step it takes.
+            p.up->setToolTip(p.up->accessibleName());
+            p.down->setToolTip(p.down->accessibleName());
+        }
         column->addWidget(p.up);
         column->addWidget(p.down);
         const int index = static_cast<int>(pairs_.size());
