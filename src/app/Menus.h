@@ -1,7 +1,7 @@
 #pragma once
 
 // The menu bar every top-level window carries (Linux has no global menu
-// bar), with Ctrl where the original keyboard shortcuts use Command.
+// bar), its keyboard shortcuts on Ctrl as Linux programs have them.
 //
 // Responsibilities: one set of actions for the whole program, shared by the
 // menu bars of all windows, so a shortcut works in whichever window is

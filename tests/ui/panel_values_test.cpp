@@ -92,7 +92,7 @@ struct GaugeCase {
     Reading expected;
 };
 
-// The Part's ranges: low 500, medium 1000, high 1500, 60 V, 60 A.
+// A model with low 500, medium 1000, high 1500, 60 V and 60 A.
 constexpr Ranges kModel{500, 1000, 1500, 60, 60};
 
 const std::vector<GaugeCase>& gaugeCases()
