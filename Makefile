@@ -2,17 +2,21 @@
 #   make run    installs what is missing, builds, launches the program
 #   make test   installs what is missing, builds, runs every test, then the
 #               sanitizer build of the tests
+#   make install  builds and installs the program with its menu entry, icon
+#               and description (PREFIX=/usr/local, DESTDIR= honoured)
 
 BUILD_DIR      ?= build
 ASAN_BUILD_DIR ?= build-asan
 JOBS           ?= $(shell nproc)
 CMAKE_FLAGS    ?=
+PREFIX         ?= /usr/local
+DESTDIR        ?=
 
 # Let ccache share results between checkouts in different folders.
 export CCACHE_BASEDIR  := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build run test test-fast test-asan bench fuzz clean
+.PHONY: all deps configure build run install test test-fast test-asan bench fuzz clean
 
 all: build
 
@@ -27,6 +31,10 @@ build: configure
 
 run: build
 	@./$(BUILD_DIR)/src/app/quorvane
+
+install: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvane quorvane_desktop_icons
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -15,6 +15,7 @@ packages=(
   fonts-dejavu-core
   python3-fonttools
   pulseaudio pulseaudio-utils sox
+  desktop-file-utils appstream
 )
 
 missing=()

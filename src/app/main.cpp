@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QSocketNotifier>
 
@@ -70,6 +71,9 @@ int main(int argc, char** argv)
     // Number text is C-formatted everywhere, whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
+    // The installed menu entry (data/), whose icon every window carries too.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvane.Quorvane"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/AboutImage.png")));
     QApplication::setApplicationVersion(QString::fromStdString(runningShortVersion(BuildVersionProvider())));
 
     StartupOptions options;
