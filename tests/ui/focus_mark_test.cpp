@@ -1,8 +1,10 @@
-// Every control that takes the keyboard without text of its own shows that
-// it has it: its picture with the keyboard differs from its picture without.
+// Every control whose style gives it no focus mark of its own shows that it
+// has the keyboard: its picture with the keyboard differs from its picture
+// without.
 
 #include "common/QtTestSupport.h"
 #include "ui/widgets/BareCheckBox.h"
+#include "ui/widgets/FocusRing.h"
 #include "ui/widgets/Stepper.h"
 #include "ui/widgets/Switch.h"
 
@@ -10,12 +12,13 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(FocusMarkTest, SwitchesBareCheckBoxesAndSteppersDrawWhereTheKeyboardIs)
+TEST(FocusMarkTest, SwitchesBareCheckBoxesSteppersAndRingedButtonsDrawWhereTheKeyboardIs)
 {
     QWidget window;
     auto* row = new QHBoxLayout(&window);
@@ -25,8 +28,13 @@ TEST(FocusMarkTest, SwitchesBareCheckBoxesAndSteppersDrawWhereTheKeyboardIs)
     auto* stepper = new Stepper(&window);
     stepper->setRange(1, 10);
     stepper->setValue(5);
+    auto* button = new QToolButton(&window);  // as in a toolbar
+    button->setText(QStringLiteral("Add"));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    addFocusRing(button);
     for (QWidget* w : {static_cast<QWidget*>(elsewhere), static_cast<QWidget*>(toggle),
-                       static_cast<QWidget*>(box), static_cast<QWidget*>(stepper)})
+                       static_cast<QWidget*>(box), static_cast<QWidget*>(stepper), static_cast<QWidget*>(button)})
         row->addWidget(w);
     window.show();
     window.activateWindow();
@@ -34,7 +42,7 @@ TEST(FocusMarkTest, SwitchesBareCheckBoxesAndSteppersDrawWhereTheKeyboardIs)
     ASSERT_TRUE(testsupport::waitUntil([&] { return window.isActiveWindow(); }));
 
     for (QWidget* control : {static_cast<QWidget*>(toggle), static_cast<QWidget*>(box),
-                             static_cast<QWidget*>(stepper)}) {
+                             static_cast<QWidget*>(stepper), static_cast<QWidget*>(button)}) {
         const char* what = control->metaObject()->className();
         EXPECT_TRUE(control->focusPolicy() & Qt::TabFocus) << what;
         elsewhere->setFocus();

@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsFrame.h"
 
+#include "app/operator_test_support.h"
 #include "common/QtTestSupport.h"
 #include "store/Store.h"
 #include "support/Clock.h"
@@ -253,6 +254,24 @@ TEST_F(SettingsFrameTest, DeleteRemovesTheSelectedRowAndShowsThePromptAgain)
     EXPECT_FALSE(frame_->deleteAction()->isVisible());
     // Gone from the pane at once, destroyed when control returns to the loop.
     EXPECT_TRUE(!old || (!old->isVisible() && old->parent() != frame_->detailPane()));
+}
+
+// Add and Delete, the list and the editor are all reached by Tab, in that
+// order, and the toolbar's buttons work from the keyboard.
+TEST_F(SettingsFrameTest, TheKeyboardReachesAddDeleteTheListAndTheEditor)
+{
+    auto a = addGroup("A");
+    makeFrame();
+    frame_->select(a);
+    QWidget* add = frame_->toolbar()->widgetForAction(frame_->addAction());
+    QWidget* remove = frame_->toolbar()->widgetForAction(frame_->deleteAction());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return remove->isVisible(); }));
+    const auto order = windowtest::tabWalk(add, top_.get());
+    EXPECT_EQ(order, (std::vector<QWidget*>{add, remove, frame_->list(), editor()->field}));
+
+    add->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+    EXPECT_EQ(listedNames(), (QStringList{"A", "New Group"}));
 }
 
 TEST_F(SettingsFrameTest, AFailedExplicitSaveIsLoggedAndStaysPending)

@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsFrame.h"
 
 #include "support/FileLogger.h"
+#include "ui/widgets/FocusRing.h"
 #include "ui/widgets/VerticalScrollArea.h"
 
 #include <QAction>
@@ -105,6 +106,14 @@ SettingsFrame::SettingsFrame(std::shared_ptr<qvstore::LiveQueryBase> query, Setu
     deleteAction_ =
         toolbar_->addAction(themeIcon("user-trash", QStyle::SP_TrashIcon, this), setup_.deleteText);
     deleteAction_->setObjectName(QStringLiteral("deleteRow"));
+    // A toolbar's buttons take no Tab stop by default; here they are the
+    // only way to add or delete a row, so the keyboard reaches them too.
+    // The style draws them no focus mark either, so a ring does.
+    for (QAction* action : {addAction_, deleteAction_}) {
+        QWidget* button = toolbar_->widgetForAction(action);
+        button->setFocusPolicy(Qt::TabFocus);
+        addFocusRing(button);
+    }
     side->addWidget(toolbar_);
 
     heading_ = new QLabel(sidebar_);
