@@ -103,7 +103,8 @@ public:
         QGroupBox* networkBox = nullptr;
         QLineEdit* netEndpoint = nullptr;
         QLabel* netPortText = nullptr;
-        // The port's steps of 1000, 100 and 1 (Page Up/Down, -, Up/Down).
+        // One stepper per port, with arrows for steps of 1000, 100 and 1
+        // (Page Up/Down take the first, Up/Down the last).
         Stepper* netPort = nullptr;
         Switch* modBusEnabled = nullptr;
         QGroupBox* modBusBox = nullptr;
