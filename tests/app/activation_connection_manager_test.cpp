@@ -2,6 +2,7 @@
 
 #include "app/Menus.h"
 #include "support/ampsim/AmpSim.h"
+#include "support/modbus_peer.h"
 #include "ui/FloatControl.h"
 #include "ui/activation/ConnectionManagerView.h"
 #include "ui/widgets/StateLamp.h"
@@ -181,34 +182,41 @@ TEST_F(ConnectionManagerWindow, KeysFollowTheEnableTableAcrossStatesAndWakeMetho
     EXPECT_EQ(view->selectedConnection(), driven);
 }
 
-TEST_F(ConnectionManagerWindow, CtrlWWakesWhileWakeIsEnabledAndClosesTheWindowOtherwise)
+TEST_F(ConnectionManagerWindow, CtrlWOnlyClosesTheWindowAndCtrlShiftWWakes)
 {
+    ModbusPeer gateway;
     ampsim::AmpSim amp(ampsim::Family::Type1);
     amp.setSilent(true);
-    const std::string device = amp.startPty();
-    ASSERT_FALSE(device.empty());
-    auto row = serialRow(context(), "Sleepy", device);
-    row->setRaiseRTS(true);
-    ASSERT_TRUE(context().save().ok());
+    const std::uint16_t port = amp.startTcp();
+    ASSERT_NE(port, 0);
+    auto row = modbusRow(context(), "Sleepy", port, gateway.port());
 
     ConnectionManagerView* view = open();
     view->startSelectedConnection();
-    ASSERT_EQ(dataModel_->stateOf(row->ConnectionID()), enumStateModelStates::Disconnected);
+    // Starting wakes the amplifier through the gateway once.
+    ASSERT_TRUE(gateway.waitForRequests(1, 5s));
+    ASSERT_TRUE(waitUntil([&] { return dataModel_->stateOf(row->ConnectionID()) == enumStateModelStates::Disconnected; }));
     ASSERT_TRUE(view->wakeKey()->isEnabled());
 
-    press(window(), Qt::CTRL | Qt::Key_W);
-    ASSERT_TRUE(waitUntil([&] { return logCount("ConnectionManager Wake(): Waking connection") == 1; }));
-    settle();
-    ASSERT_EQ(router_->windows("ConnectionManager").size(), 1u) << "Wake took Ctrl+W";
-    EXPECT_EQ(logCount("ConnectionManagerView"), 1u) << "only Start's line: Wake logs nothing here";
-
-    // Without a wake method Ctrl+W is Close Window again.
-    row->setRaiseRTS(false);
-    ASSERT_FALSE(view->wakeKey()->isEnabled());
+    // Wake is enabled, and still Ctrl+W is Close Window.
     press(window(), Qt::CTRL | Qt::Key_W);
     settle();
     EXPECT_TRUE(router_->windows("ConnectionManager").empty());
-    EXPECT_EQ(logCount("Waking connection"), 1u);
+    EXPECT_EQ(logCount("Waking connection"), 0u);
+    EXPECT_EQ(gateway.requests().size(), 1u);
+
+    view = open();
+    ASSERT_EQ(view->selectedConnection(), row);
+    ASSERT_TRUE(view->wakeKey()->isEnabled());
+    press(window(), Qt::CTRL | Qt::SHIFT | Qt::Key_W);
+    ASSERT_TRUE(waitUntil([&] { return gateway.requests().size() >= 2; }));
+    const auto requests = gateway.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(std::vector<std::uint8_t>(requests[1].begin() + 2, requests[1].end()), kModbusWakeTail);
+    EXPECT_EQ(logCount("ConnectionManager Wake(): Waking connection"), 1u);
+    ASSERT_EQ(router_->windows("ConnectionManager").size(), 1u);
+    EXPECT_EQ(logCount("ConnectionManagerView"), 1u) << "only Start's line: Wake logs nothing here";
+    EXPECT_TRUE(connectionManager_->Stop(row, *router_));
 }
 
 TEST_F(ConnectionManagerWindow, StartAndStopLogTheirOutcomeAndRowsFollowTheLink)
@@ -328,7 +336,7 @@ TEST_F(ConnectionManagerWindow, ListFollowsTheStoreAndADeletedSelectionIsCleared
     EXPECT_TRUE(window()->rect().contains(view->geometry())) << window()->width() << "x" << window()->height();
     EXPECT_EQ(view->floatControl().pinButton()->accessibleName(), QStringLiteral("Float Connections activation window"));
     EXPECT_TRUE(view->floatControl().pinButton()->accessibleDescription().isEmpty());
-    EXPECT_EQ(view->wakeKey()->accessibleDescription(), QStringLiteral("Wake a connection. Keyboard shortcut Command-W."));
+    EXPECT_EQ(view->wakeKey()->accessibleDescription(), QStringLiteral("Wake a connection. Keyboard shortcut Ctrl+Shift+W."));
 
     const std::string markup = "Zulu <b>bold</b>";
     auto zulu = serialRow(context(), markup, kMissingDevice);

@@ -1,6 +1,8 @@
 #include "activation_test_support.h"
 
 #include "app/Menus.h"
+#include "support/ampsim/AmpSim.h"
+#include "support/modbus_peer.h"
 #include "ui/FloatControl.h"
 #include "ui/activation/GroupManagerView.h"
 
@@ -10,6 +12,7 @@
 #include <QPushButton>
 
 using namespace activationtest;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -123,7 +126,7 @@ TEST_F(GroupManagerWindow, ShortcutsActOnlyWithASelection)
     EXPECT_EQ(view->emptyNote()->text(), QStringLiteral("No groups available"));
     EXPECT_EQ(enabledKeys(*view), 0);
     EXPECT_EQ(view->floatControl().pinButton()->accessibleName(), QStringLiteral("Float Groups activation window"));
-    EXPECT_EQ(view->sleepKey()->accessibleDescription(), QStringLiteral("Sleep a Group. Keyboard shortcut Command-P."));
+    EXPECT_EQ(view->sleepKey()->accessibleDescription(), QStringLiteral("Sleep a Group. Keyboard shortcut Ctrl+P."));
 
     for (Qt::Key key : {Qt::Key_S, Qt::Key_T, Qt::Key_P})
         press(window(), Qt::CTRL | key);
@@ -133,21 +136,50 @@ TEST_F(GroupManagerWindow, ShortcutsActOnlyWithASelection)
     auto g = group("Band stack");
     ASSERT_EQ(names(*view), QStringList{"Band stack"});
     view->selectGroup(g);
-    for (Qt::Key key : {Qt::Key_S, Qt::Key_T, Qt::Key_W, Qt::Key_P})
-        press(window(), Qt::CTRL | key);
+    for (QKeyCombination keys : {Qt::CTRL | Qt::Key_S, Qt::CTRL | Qt::Key_T, Qt::CTRL | Qt::SHIFT | Qt::Key_W,
+                                 Qt::CTRL | Qt::Key_P})
+        press(window(), keys);
     ASSERT_TRUE(waitUntil([&] { return logCount("GroupManagerView body: ") == 4; }));
     settleClicks();
     for (const char* line : {"Starting group Band stack", "Stopping group Band stack", "Waking group Band stack",
                              "Sleeping group Band stack"})
         EXPECT_EQ(logCount(line), 1u) << line;
-    ASSERT_EQ(router_->windows("GroupManager").size(), 1u) << "Wake took Ctrl+W";
+}
 
-    // With nothing selected Ctrl+W closes the window, as everywhere.
-    view->selectGroup(nullptr);
+TEST_F(GroupManagerWindow, CtrlWOnlyClosesTheWindowAndCtrlShiftWWakesTheMembers)
+{
+    ModbusPeer gateway;
+    ampsim::AmpSim amp(ampsim::Family::Type1);
+    amp.setSilent(true);
+    const std::uint16_t port = amp.startTcp();
+    ASSERT_NE(port, 0);
+    auto row = modbusRow(context(), "Sleepy", port, gateway.port());
+    auto g = group("Band stack");
+    context().insert(DBModelGroupConnection::make(g, row));
+    ASSERT_TRUE(context().save().ok());
+    ASSERT_TRUE(connectionManager_->Start(row, *router_));
+    ASSERT_TRUE(gateway.waitForRequests(1, 5s));
+    ASSERT_TRUE(waitUntil([&] { return dataModel_->stateOf(row->ConnectionID()) == enumStateModelStates::Disconnected; }));
+
+    GroupManagerView* view = open();
+    ASSERT_EQ(view->selectedGroup(), g);
+    ASSERT_TRUE(view->wakeKey()->isEnabled());
     press(window(), Qt::CTRL | Qt::Key_W);
     settle();
     EXPECT_TRUE(router_->windows("GroupManager").empty());
-    EXPECT_EQ(logCount("Waking group"), 1u);
+    EXPECT_EQ(logCount("Waking group"), 0u);
+    EXPECT_EQ(gateway.requests().size(), 1u);
+
+    view = open();
+    ASSERT_EQ(view->selectedGroup(), g);
+    press(window(), Qt::CTRL | Qt::SHIFT | Qt::Key_W);
+    ASSERT_TRUE(waitUntil([&] { return gateway.requests().size() >= 2; }));
+    const auto requests = gateway.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(std::vector<std::uint8_t>(requests[1].begin() + 2, requests[1].end()), kModbusWakeTail);
+    EXPECT_EQ(logCount("Waking group Band stack"), 1u);
+    ASSERT_EQ(router_->windows("GroupManager").size(), 1u);
+    EXPECT_TRUE(connectionManager_->Stop(row, *router_));
 }
 
 TEST_F(GroupManagerWindow, ListKeepsTheStoreOrderAndADeletedSelectionIsCleared)

@@ -108,7 +108,7 @@ TEST_F(RFCombinerWindow, KeysReachEveryConnectedMemberAndFollowTheirLinks)
     EXPECT_EQ(view->rfPowerKey()->text(), QStringLiteral("RF Power"));
     EXPECT_EQ(view->rfPowerKey()->accessibleName(), QStringLiteral("RF Power selection"));
     EXPECT_EQ(view->tuneKey()->accessibleDescription(),
-              QStringLiteral("Select to commence automatic Tuning. Keyboard shortcut Command-T."));
+              QStringLiteral("Select to commence automatic Tuning. Keyboard shortcut Ctrl+T."));
     EXPECT_NE(view->findChild<BevelBox*>(), nullptr);
     // Both registered links are closed: stopped members hold the keys back.
     EXPECT_FALSE(keysEnabled(*view));

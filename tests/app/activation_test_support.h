@@ -65,6 +65,27 @@ inline std::shared_ptr<DBModelConnection> serialRow(qvstore::StoreContext& conte
     return row;
 }
 
+// A stored network connection to an adapter on loopback whose Modbus
+// gateway (also on loopback) wakes the amplifier, saved.
+inline std::shared_ptr<DBModelConnection> modbusRow(qvstore::StoreContext& context, const std::string& name,
+                                                    std::uint16_t adapterPort, std::uint16_t gatewayPort)
+{
+    auto row = DBModelConnection::make();
+    row->setName(name);
+    row->setEnabled(true);
+    row->setCommsInterface(2);
+    testsupport::pointAtLoopback(*row, adapterPort, gatewayPort);
+    row->setModBusEnabled(true);
+    row->setModBusForOn(true);
+    context.insert(row);
+    EXPECT_TRUE(context.save().ok());
+    return row;
+}
+
+// The Modbus request that switches the amplifier on (coil 0 on), from its
+// protocol identifier on.
+inline const std::vector<std::uint8_t> kModbusWakeTail{0x00, 0x00, 0x00, 0x06, 0x01, 0x05, 0x00, 0x00, 0xFF, 0x00};
+
 // A live connection made before the managers, polling only when the test
 // ticks and timing its replies by its own manual clock.
 struct DrivenLink {

@@ -57,12 +57,12 @@ TEST_F(ButtonsPanelTest, WithoutAConnectionEverythingIsIdle)
             EXPECT_FALSE(panel.key(k)->isEnabled());
         EXPECT_TRUE(panel.controlsDisabled());
         EXPECT_EQ(panel.key(Key::Input)->accessibleDescription(),
-                  QStringLiteral("Current Input is . Keyboard shortcut Command-I."));
+                  QStringLiteral("Current Input is . Keyboard shortcut Ctrl+I."));
     }
     EXPECT_EQ(panel.key(Key::RFPower)->text(), QStringLiteral("RF Power"));
     EXPECT_EQ(panel.key(Key::RFPower)->accessibleName(), QStringLiteral("RF Power selection"));
     EXPECT_EQ(panel.key(Key::Tune)->accessibleDescription(),
-              QStringLiteral("Select to commence automatic Tuning. Keyboard shortcut Command-T."));
+              QStringLiteral("Select to commence automatic Tuning. Keyboard shortcut Ctrl+T."));
     EXPECT_EQ(panel.key(Key::Operate)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
 }
 
@@ -88,9 +88,9 @@ TEST_F(ButtonsPanelTest, AnEmptyRecordShowsEmptyValuesAndNoBadge)
     EXPECT_EQ(host.panel->badge()->colour(), toQColor(Colour::red()));
     EXPECT_EQ(host.panel->valueLabel(Key::Antenna)->text(), QStringLiteral("2"));
     EXPECT_EQ(host.panel->key(Key::Operate)->accessibleDescription(),
-              QStringLiteral("Current mode is Operate. Keyboard shortcut Command-O."));
+              QStringLiteral("Current mode is Operate. Keyboard shortcut Ctrl+O."));
     EXPECT_EQ(host.panel->key(Key::Antenna)->accessibleDescription(),
-              QStringLiteral("Current antenna is 2. Keyboard shortcut Command-A."));
+              QStringLiteral("Current antenna is 2. Keyboard shortcut Ctrl+A."));
 
     // Type 1 style: a new record object.
     Type1_structStatusMessage fresh;

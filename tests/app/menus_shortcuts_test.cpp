@@ -1,11 +1,17 @@
 #include "router_test_support.h"
 
 #include "app/Menus.h"
+#include "ui/activation/GroupManagerView.h"
+#include "ui/panels/KeyRows.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+
+#include <algorithm>
 
 using namespace windowtest;
 
@@ -86,7 +92,80 @@ TEST_F(MenusTest, ShortcutsOpenTheirWindowsFromAnyWindow)
     EXPECT_EQ(quits_, 1);
 }
 
-TEST_F(MenusTest, CtrlWClosesTheWindowUnlessAnEnabledWakeKeyInThatWindowClaimsIt)
+// The key sequences that press each key of a window: a button's own
+// shortcut, and those of the front-panel key rows.
+std::vector<std::pair<QAbstractButton*, std::vector<QKeySequence>>> keysOf(QWidget* window)
+{
+    std::vector<std::pair<QAbstractButton*, std::vector<QKeySequence>>> out;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        std::vector<QKeySequence> sequences;
+        if (!button->shortcut().isEmpty())
+            sequences.push_back(button->shortcut());
+        out.emplace_back(button, sequences);
+    }
+    for (const KeyRows* rows : window->findChildren<KeyRows*>()) {
+        for (std::size_t i = 0; i < rows->keys().size(); ++i) {
+            for (auto& [button, sequences] : out)
+                if (button == rows->keys()[i])
+                    sequences = rows->shortcuts(i);
+        }
+    }
+    return out;
+}
+
+TEST_F(MenusTest, EveryKeyHintNamesTheShortcutThatPressesItAndNoKeyTakesAMenuShortcut)
+{
+    auto group = DBModelGroup::make("Stack", true);
+    context().insert(group);
+    ASSERT_TRUE(context().save().ok());
+    router_->open("LCDButtons");
+    router_->open("Buttons");
+    router_->open("ConnectionManager");
+    router_->open("GroupManager");
+    router_->open("RFCombiner", WindowValue(group->GroupID()));
+
+    std::vector<QKeySequence> menuKeys;
+    for (QAction* action : menus_->actions())
+        if (!action->shortcut().isEmpty())
+            menuKeys.push_back(action->shortcut());
+
+    const QString lead = QStringLiteral("Keyboard shortcut ");
+    std::size_t named = 0;
+    for (QMainWindow* window : router_->allWindows()) {
+        const std::string where = window->objectName().toStdString();
+        std::vector<QKeySequence> taken;
+        for (const auto& [button, sequences] : keysOf(window)) {
+            const QString hint = button->accessibleDescription();
+            const std::string key = where + " " + button->accessibleName().toStdString();
+            const qsizetype at = hint.lastIndexOf(lead);
+            if (sequences.empty()) {
+                EXPECT_EQ(at, -1) << key << " names a shortcut it does not have: " << hint.toStdString();
+                continue;
+            }
+            ASSERT_NE(at, -1) << key << " has a shortcut its hint does not name: " << hint.toStdString();
+            ASSERT_TRUE(hint.endsWith(QLatin1Char('.'))) << key;
+            const QString text = hint.mid(at + lead.size()).chopped(1);
+            // Named as the desktop writes the key that presses it first.
+            EXPECT_EQ(QKeySequence::fromString(text, QKeySequence::NativeText), sequences.front())
+                << key << ": " << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("Command"))) << key;
+            EXPECT_EQ(button->toolTip(), hint) << key;
+            ++named;
+            for (const QKeySequence& sequence : sequences) {
+                const std::string name = sequence.toString().toStdString();
+                EXPECT_EQ(std::count(menuKeys.begin(), menuKeys.end(), sequence), 0)
+                    << key << " takes the menu's " << name;
+                EXPECT_EQ(std::count(taken.begin(), taken.end(), sequence), 0) << key << " shares " << name;
+                taken.push_back(sequence);
+            }
+        }
+    }
+    // 10 front-panel keys, 5 buttons-panel keys, 4 keys in each manager, 4 RF
+    // combiner keys: each window was looked at.
+    EXPECT_EQ(named, 27u);
+}
+
+TEST_F(MenusTest, CtrlWClosesEveryWindowEvenWhereWakeIsEnabled)
 {
     // A selected group enables the group manager's Wake key.
     auto group = DBModelGroup::make("Stack", false);
@@ -96,24 +175,17 @@ TEST_F(MenusTest, CtrlWClosesTheWindowUnlessAnEnabledWakeKeyInThatWindowClaimsIt
     router_->open("GroupManager");
     QMainWindow* about = router_->windows("About").front();
     QMainWindow* groups = router_->windows("GroupManager").front();
+    auto* view = qobject_cast<GroupManagerView*>(groups->centralWidget());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->wakeKey()->isEnabled());
 
-    press(groups, Qt::Key_W, Qt::ControlModifier);
-    ASSERT_TRUE(waitUntil([&] { return logCount("GroupManagerView body: Waking group Stack") == 1; }));
-    settle();
-    EXPECT_EQ(router_->windows("GroupManager").size(), 1u);
-
-    // The claim is the group manager's alone.
-    press(about, Qt::Key_W, Qt::ControlModifier);
-    settle();
-    EXPECT_TRUE(router_->windows("About").empty());
-
-    // Without a selection Wake is disabled and Ctrl+W closes as anywhere.
-    context().remove(group);
-    ASSERT_TRUE(context().save().ok());
     press(groups, Qt::Key_W, Qt::ControlModifier);
     settle();
     EXPECT_TRUE(router_->windows("GroupManager").empty());
-    EXPECT_EQ(logCount("Waking group"), 1u);
+    press(about, Qt::Key_W, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(router_->windows("About").empty());
+    EXPECT_EQ(logCount("Waking group"), 0u);
 }
 
 TEST_F(MenusTest, EveryWindowItemOpensItsWindowWithoutAValue)

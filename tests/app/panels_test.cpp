@@ -287,7 +287,7 @@ TEST_F(PanelsTest, KeysAreDisabledUnlessConnectedAndBacklightFollowsTheProtocol)
         EXPECT_FALSE(key->isEnabled()) << key->accessibleName().toStdString();
     EXPECT_TRUE(keys.key(R::BacklightOn)->isVisibleTo(view));
     EXPECT_EQ(keys.key(R::RFPower)->accessibleDescription(),
-              QStringLiteral("Power level is . Keyboard shortcut Command-R."));
+              QStringLiteral("Power level is . Keyboard shortcut Ctrl+R."));
     EXPECT_EQ(keys.key(R::CAT)->text(), QStringLiteral("Cat"));
     EXPECT_EQ(keys.key(R::CAT)->accessibleName(), QStringLiteral("CAT / Alarm history"));
     EXPECT_EQ(keys.key(R::BandMinus)->text(), QStringLiteral("\u25C0 Band"));
@@ -310,15 +310,15 @@ TEST_F(PanelsTest, KeysAreDisabledUnlessConnectedAndBacklightFollowsTheProtocol)
     EXPECT_FALSE(keys.key(R::Antenna)->isEnabled());
     live->UIP.StatusMessageObj()->setAntenna("2b");
     EXPECT_EQ(keys.key(R::Antenna)->accessibleDescription(),
-              QStringLiteral("Current antenna is 2b. Keyboard shortcut Command-A."));
+              QStringLiteral("Current antenna is 2b. Keyboard shortcut Ctrl+A."));
     auto replaced = std::make_shared<ObservableStatusMessage>();
     replaced->setSignalSource("2");
     live->UIP.setStatusMessageObj(replaced);
     EXPECT_EQ(keys.key(R::Input)->accessibleDescription(),
-              QStringLiteral("Current Input is 2. Keyboard shortcut Command-I."));
+              QStringLiteral("Current Input is 2. Keyboard shortcut Ctrl+I."));
     replaced->setSignalSource("1");
     EXPECT_EQ(keys.key(R::Input)->accessibleDescription(),
-              QStringLiteral("Current Input is 1. Keyboard shortcut Command-I."));
+              QStringLiteral("Current Input is 1. Keyboard shortcut Ctrl+I."));
 }
 
 TEST_F(PanelsTest, Type1KeysPutTheirFramesOnTheWire)
@@ -365,8 +365,10 @@ TEST_F(PanelsTest, Type1KeysPutTheirFramesOnTheWire)
     press(view, Qt::Key_Minus, Qt::ControlModifier);
     press(view, Qt::Key_Plus, Qt::ControlModifier);
     press(view, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(waitKeys(3));
-    EXPECT_EQ(keyFrames(sim), (std::vector<QByteArray>{left, right, right}));
+    press(view, Qt::Key_Equal, Qt::ControlModifier);
+    press(view, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    ASSERT_TRUE(waitKeys(5));
+    EXPECT_EQ(keyFrames(sim), (std::vector<QByteArray>{left, right, right, right, right}));
     EXPECT_EQ(live->CatKeyCounter.value, 0);
 
     // Disabled keys send nothing, by click or by shortcut. The state is set

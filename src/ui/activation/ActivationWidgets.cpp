@@ -1,7 +1,7 @@
 #include "ui/activation/ActivationWidgets.h"
 
 #include "ui/FloatControl.h"
-#include "ui/widgets/ClaimedShortcut.h"
+#include "ui/ShortcutText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,7 +46,9 @@ QPushButton* keyButton(const QString& label, const QString& hint, const QKeySequ
 {
     auto* button = new QPushButton(label, parent);
     button->setAccessibleName(label);
-    button->setAccessibleDescription(hint);
+    const QString described = withShortcut(hint, shortcut);
+    button->setAccessibleDescription(described);
+    button->setToolTip(described);
     // Keys act on their window's selection: the window's own default button
     // must not catch the Return key.
     button->setAutoDefault(false);
@@ -79,18 +81,14 @@ ManagerFrame buildManagerFrame(QWidget* view, std::function<bool()> readFloatSet
     f.list->setSelectionMode(QAbstractItemView::SingleSelection);
     outer->addWidget(f.list, 1);
 
-    auto hint = [&](const char* verb, char key) {
-        return QStringLiteral("%1 a %2. Keyboard shortcut Command-%3.")
-            .arg(QLatin1String(verb), texts.noun, QChar::fromLatin1(key));
-    };
+    auto hint = [&](const char* verb) { return QStringLiteral("%1 a %2.").arg(QLatin1String(verb), texts.noun); };
     auto* keys = new QHBoxLayout;
-    f.start = keyButton(QStringLiteral("Start"), hint("Start", 'S'), QKeySequence(Qt::CTRL | Qt::Key_S), view);
-    f.stop = keyButton(QStringLiteral("Stop"), hint("Stop", 'T'), QKeySequence(Qt::CTRL | Qt::Key_T), view);
-    // Ctrl+W is also the menu's Close Window: the key claims it while it is
-    // enabled, and leaves it to the menu otherwise.
-    f.wake = keyButton(QStringLiteral("Wake"), hint("Wake", 'W'), {}, view);
-    new ClaimedShortcut(f.wake, QKeySequence(Qt::CTRL | Qt::Key_W));
-    f.sleep = keyButton(QStringLiteral("Sleep"), hint("Sleep", 'P'), QKeySequence(Qt::CTRL | Qt::Key_P), view);
+    f.start = keyButton(QStringLiteral("Start"), hint("Start"), QKeySequence(Qt::CTRL | Qt::Key_S), view);
+    f.stop = keyButton(QStringLiteral("Stop"), hint("Stop"), QKeySequence(Qt::CTRL | Qt::Key_T), view);
+    // Ctrl+W closes the window, as in every program here; waking an
+    // amplifier must never be one slip of that habit away.
+    f.wake = keyButton(QStringLiteral("Wake"), hint("Wake"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W), view);
+    f.sleep = keyButton(QStringLiteral("Sleep"), hint("Sleep"), QKeySequence(Qt::CTRL | Qt::Key_P), view);
     for (QPushButton* key : {f.start, f.stop, f.wake, f.sleep})
         keys->addWidget(key);
     keys->addStretch(1);

@@ -27,17 +27,18 @@ QLabel* boldLabel(const QString& text, QWidget* parent);
 // the float control's pin at the trailing edge.
 QToolBar* floatToolbar(FloatControl& floatControl, QWidget* parent);
 
-// A plain text key: its label is also its accessible name, the hint its
-// accessible description. The shortcut (empty: none) acts only in the key's
-// own window and only while the key is enabled.
+// A plain text key: its label is also its accessible name; the hint, with
+// the shortcut named after it, its accessible description and tooltip. The
+// shortcut (empty: none) acts only in the key's own window and only while
+// the key is enabled.
 QPushButton* keyButton(const QString& label, const QString& hint, const QKeySequence& shortcut,
                        QWidget* parent);
 
 // The frame both manager windows share, top to bottom: the float pin's
 // toolbar, the bold title, the note shown while the list is empty, the list
-// (single selection) and the key row Start, Stop, Wake, Sleep (Ctrl+S, T, W,
-// P). Wake claims Ctrl+W from the menu's Close Window only while it is
-// enabled. The keys' hints name the thing the window acts on ("connection",
+// (single selection) and the key row Start, Stop, Wake, Sleep (Ctrl+S,
+// Ctrl+T, Ctrl+Shift+W, Ctrl+P; Ctrl+W stays the menu's Close Window). The
+// keys' hints name the thing the window acts on ("connection",
 // "Group"). Built into `view`, which also owns the float control.
 struct ManagerFrame {
     FloatControl* floatControl = nullptr;

@@ -47,15 +47,15 @@ RFCombinerView::RFCombinerView(DMRoot& dataModel, qvstore::StoreContext& modelCo
     keys->setContentsMargins(6, 6, 6, 6);
     keys->setAlignment(Qt::AlignTop);
     tune_ = keyButton(QStringLiteral("Tune"),
-                      QStringLiteral("Select to commence automatic Tuning. Keyboard shortcut Command-T."),
+                      QStringLiteral("Select to commence automatic Tuning."),
                       QKeySequence(Qt::CTRL | Qt::Key_T), box);
     operate_ = keyButton(QStringLiteral("Operate"),
-                         QStringLiteral("Select to toggle Operate/Standby. Keyboard shortcut Command-O."),
+                         QStringLiteral("Select to toggle Operate/Standby."),
                          QKeySequence(Qt::CTRL | Qt::Key_O), box);
-    rfPower_ = keyButton(QStringLiteral("RF Power"), QStringLiteral("Select RF Power level. Keyboard shortcut Command-R."),
+    rfPower_ = keyButton(QStringLiteral("RF Power"), QStringLiteral("Select RF Power level."),
                          QKeySequence(Qt::CTRL | Qt::Key_R), box);
     rfPower_->setAccessibleName(QStringLiteral("RF Power selection"));
-    display_ = keyButton(QStringLiteral("Display"), QStringLiteral("Toggle display. Keyboard shortcut Command-D."),
+    display_ = keyButton(QStringLiteral("Display"), QStringLiteral("Toggle display."),
                          QKeySequence(Qt::CTRL | Qt::Key_D), box);
     const std::pair<QPushButton*, enumRequestMessageType> requests[] = {
         {tune_, enumRequestMessageType::Tune},

@@ -1,6 +1,7 @@
 #include "ui/panels/ButtonsPanel.h"
 
 #include "control/DMRoot.h"
+#include "ui/ShortcutText.h"
 #include "ui/panels/ButtonValues.h"
 #include "ui/panels/LiveConnection.h"
 #include "ui/panels/PanelKeys.h"
@@ -19,26 +20,21 @@ namespace {
 struct KeySpec {
     const char* title;
     const char* accessibleName;
-    // The hint is prefix + the record's text + suffix; a key without a
-    // varying part has only the suffix.
+    // The hint is prefix + the record's text + lead, followed by the
+    // shortcut; a key without a varying part has only the lead.
     const char* hintPrefix;
-    const char* hintSuffix;
+    const char* hintLead;
     Qt::Key shortcut;
     enumRequestMessageType request;
     bool lamp;
 };
 
 constexpr KeySpec kKeys[ButtonsPanel::kKeyCount] = {
-    {"Input", "Input", "Current Input is ", ". Keyboard shortcut Command-I.", Qt::Key_I,
-     enumRequestMessageType::Input, false},
-    {"Antenna", "Antenna", "Current antenna is ", ". Keyboard shortcut Command-A.", Qt::Key_A,
-     enumRequestMessageType::Antenna, false},
-    {"Tune", "Tune", nullptr, "Select to commence automatic Tuning. Keyboard shortcut Command-T.", Qt::Key_T,
-     enumRequestMessageType::Tune, true},
-    {"Operate", "Operate", "Current mode is ", ". Keyboard shortcut Command-O.", Qt::Key_O,
-     enumRequestMessageType::Operate, true},
-    {"RF Power", "RF Power selection", "Power level is ", ". Keyboard shortcut Command-R.", Qt::Key_R,
-     enumRequestMessageType::RFPower, false},
+    {"Input", "Input", "Current Input is ", ".", Qt::Key_I, enumRequestMessageType::Input, false},
+    {"Antenna", "Antenna", "Current antenna is ", ".", Qt::Key_A, enumRequestMessageType::Antenna, false},
+    {"Tune", "Tune", nullptr, "Select to commence automatic Tuning.", Qt::Key_T, enumRequestMessageType::Tune, true},
+    {"Operate", "Operate", "Current mode is ", ".", Qt::Key_O, enumRequestMessageType::Operate, true},
+    {"RF Power", "RF Power selection", "Power level is ", ".", Qt::Key_R, enumRequestMessageType::RFPower, false},
 };
 
 std::size_t indexOf(ButtonsPanel::Key key)
@@ -224,12 +220,15 @@ void ButtonsPanel::refresh()
     const bool disabled = controlsDisabled();
     for (std::size_t i = 0; i < kKeyCount; ++i) {
         const KeySpec& spec = kKeys[i];
-        QString hint = QString::fromLatin1(spec.hintSuffix);
+        QString hint = QString::fromLatin1(spec.hintLead);
         if (spec.hintPrefix)
             hint = QString::fromLatin1(spec.hintPrefix) + fromStd(*varying[i]) + hint;
         QPushButton* key = columns_[i].key;
-        if (key->accessibleDescription() != hint)
+        hint = withShortcut(hint, key->shortcut());
+        if (key->accessibleDescription() != hint) {
             key->setAccessibleDescription(hint);
+            key->setToolTip(hint);
+        }
         key->setEnabled(!disabled && flags[i]);
     }
 }

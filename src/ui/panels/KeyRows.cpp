@@ -2,6 +2,7 @@
 
 #include "link/Connection.h"
 #include "support/IPUtils.h"
+#include "ui/ShortcutText.h"
 #include "ui/panels/PanelFrame.h"
 #include "ui/panels/PanelKeys.h"
 
@@ -32,7 +33,8 @@ struct KeySpec {
     const char* face; // null: a backlight key
     R request;
     const char* label;
-    // A fixed hint, or a prefix before the status text and a suffix.
+    // A fixed hint, or a prefix before the status text and a suffix; the
+    // shortcut is named after it. Null: no hint.
     const char* hint;
     StatusText status;
     const char* suffix;
@@ -46,23 +48,23 @@ struct KeySpec {
 // row 3 before "◀ L" and before the backlight keys.
 const std::array<KeySpec, KeyRows::kKeyCount> kKeys = {{
     {1, "Input", R::Input, "Input", "Current Input is ", &ObservableStatusMessage::SignalSource,
-     ". Keyboard shortcut Command-I.", Qt::Key_I, &UIProperties::bInputEnabled, &UIProperties::bInputEnabledChanged},
+     ".", Qt::Key_I, &UIProperties::bInputEnabled, &UIProperties::bInputEnabledChanged},
     {1, "Antenna", R::Antenna, "Antenna", "Current antenna is ", &ObservableStatusMessage::Antenna,
-     ". Keyboard shortcut Command-A.", Qt::Key_A, &UIProperties::bAntennaEnabled,
+     ".", Qt::Key_A, &UIProperties::bAntennaEnabled,
      &UIProperties::bAntennaEnabledChanged},
-    {1, "Tune", R::Tune, "Tune", "Select to commence automatic Tuning. Keyboard shortcut Command-T.", nullptr, nullptr,
+    {1, "Tune", R::Tune, "Tune", "Select to commence automatic Tuning.", nullptr, nullptr,
      Qt::Key_T, &UIProperties::bTuneEnabled, &UIProperties::bTuneEnabledChanged},
-    {1, "Cat", R::CAT, "CAT / Alarm history", "Show CAT / Alarm history. Keyboard shortcut Command-C.", nullptr,
+    {1, "Cat", R::CAT, "CAT / Alarm history", "Show CAT / Alarm history.", nullptr,
      nullptr, Qt::Key_C, &UIProperties::bCatEnabled, &UIProperties::bCatEnabledChanged},
-    {1, "Display", R::Display, "Display", "Toggle display. Keyboard shortcut Command-D.", nullptr, nullptr, Qt::Key_D,
+    {1, "Display", R::Display, "Display", "Toggle display.", nullptr, nullptr, Qt::Key_D,
      &UIProperties::bDisplayEnabled, &UIProperties::bDisplayEnabledChanged},
-    {1, "Set", R::Set, "Set mode", "Keyboard shortcut Command-S.", nullptr, nullptr, Qt::Key_S,
+    {1, "Set", R::Set, "Set mode", "", nullptr, nullptr, Qt::Key_S,
      &UIProperties::bSetEnabled, &UIProperties::bSetEnabledChanged},
     {2, "Operate", R::Operate, "Operate", "Current mode is ", &ObservableStatusMessage::Operate,
-     ". Keyboard shortcut Command-O.", Qt::Key_O, &UIProperties::bOperateEnabled,
+     ".", Qt::Key_O, &UIProperties::bOperateEnabled,
      &UIProperties::bOperateEnabledChanged},
     {2, "RF Power", R::RFPower, "RF Power selection", "Power level is ", &ObservableStatusMessage::PowerLevel,
-     ". Keyboard shortcut Command-R.", Qt::Key_R, &UIProperties::bRFPowerEnabled,
+     ".", Qt::Key_R, &UIProperties::bRFPowerEnabled,
      &UIProperties::bRFPowerEnabledChanged},
     {2, "\u25C0 Band", R::BandMinus, "Band selection Down", nullptr, nullptr, nullptr, 0,
      &UIProperties::bBandMinusEnabled, &UIProperties::bBandMinusEnabledChanged},
@@ -76,9 +78,9 @@ const std::array<KeySpec, KeyRows::kKeyCount> kKeys = {{
      &UIProperties::bCMinusEnabledChanged},
     {3, "C \u25B6", R::CPlus, "Capacitance Up", nullptr, nullptr, nullptr, 0, &UIProperties::bCPlusEnabled,
      &UIProperties::bCPlusEnabledChanged},
-    {3, "\u25C0 -", R::LeftArrow, "Down", "Keyboard shortcut Command-Minus.", nullptr, nullptr, Qt::Key_Minus,
+    {3, "\u25C0 -", R::LeftArrow, "Down", "", nullptr, nullptr, Qt::Key_Minus,
      &UIProperties::bMinusEnabled, &UIProperties::bMinusEnabledChanged},
-    {3, "+ \u25B6", R::RightArrow, "Up", "Keyboard shortcut Command-Plus.", nullptr, nullptr, Qt::Key_Plus,
+    {3, "+ \u25B6", R::RightArrow, "Up", "", nullptr, nullptr, Qt::Key_Plus,
      &UIProperties::bPlusEnabled, &UIProperties::bPlusEnabledChanged},
     {3, nullptr, R::BacklightOn, "Backlight on", "Select to turn backlight on", nullptr, nullptr, 0,
      &UIProperties::bBacklightEnabled, &UIProperties::bBacklightEnabledChanged},
@@ -181,11 +183,15 @@ KeyRows::KeyRows(PanelFrame& frame, QWidget* parent) : QWidget(parent), frame_(f
         row->addWidget(button, 0, Qt::AlignVCenter);
 
         if (spec.shortcut) {
-            // Ctrl stands in for Command. "+" is also taken where it needs
-            // Shift, as it does on most layouts.
+            // The first sequence is the one the hint names. "+" is also taken
+            // where it needs Shift, as it does on most layouts, and from the
+            // unshifted key that carries it there ("="); the keypad's "+"
+            // arrives as Ctrl++ already.
             std::vector<QKeySequence> sequences{QKeySequence(Qt::CTRL | Qt::Key(spec.shortcut))};
-            if (spec.shortcut == Qt::Key_Plus)
+            if (spec.shortcut == Qt::Key_Plus) {
                 sequences.emplace_back(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus);
+                sequences.emplace_back(Qt::CTRL | Qt::Key_Equal);
+            }
             for (const QKeySequence& sequence : sequences) {
                 auto* shortcut = new QShortcut(sequence, this);
                 shortcut->setContext(Qt::WindowShortcut);
@@ -197,6 +203,16 @@ KeyRows::KeyRows(PanelFrame& frame, QWidget* parent) : QWidget(parent), frame_(f
                 shortcuts_.emplace_back(shortcut, i);
             }
         }
+    }
+    // What follows the status text in each hint (the whole hint for keys
+    // without one): fixed for the key's life.
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        const KeySpec& spec = kKeys[i];
+        if (!spec.hint)
+            continue;
+        const std::vector<QKeySequence> keys = shortcuts(i);
+        hintTails_[i] = withShortcut(QString::fromUtf8(spec.status ? spec.suffix : spec.hint),
+                                     keys.empty() ? QKeySequence() : keys.front());
     }
     paintBulbs();
     connect(&frame_, &PanelFrame::selectedConnectionChanged, this, &KeyRows::rewatch);
@@ -225,6 +241,15 @@ void KeyRows::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         paintBulbs();
+}
+
+std::vector<QKeySequence> KeyRows::shortcuts(std::size_t index) const
+{
+    std::vector<QKeySequence> out;
+    for (const auto& [shortcut, key] : shortcuts_)
+        if (key == index)
+            out.push_back(shortcut->key());
+    return out;
 }
 
 QAbstractButton* KeyRows::key(enumRequestMessageType request) const
@@ -293,11 +318,10 @@ void KeyRows::refresh()
         QAbstractButton* button = buttons_[i];
         button->setEnabled(!disabled && (c->UIP.*spec.flag)());
         if (spec.hint) {
-            QString hint = QString::fromUtf8(spec.hint);
+            QString hint = hintTails_[i];
             if (spec.status) {
-                if (status)
-                    hint += QString::fromStdString((status->*spec.status)());
-                hint += QString::fromUtf8(spec.suffix);
+                const QString value = status ? QString::fromStdString((status->*spec.status)()) : QString();
+                hint = QString::fromUtf8(spec.hint) + value + hint;
             }
             if (button->accessibleDescription() != hint) {
                 button->setAccessibleDescription(hint);

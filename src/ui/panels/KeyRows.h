@@ -13,6 +13,7 @@
 //
 // Main thread only. A child of its panel; the frame outlives it.
 
+#include <QKeySequence>
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
@@ -42,6 +43,9 @@ public:
     QAbstractButton* key(enumRequestMessageType request) const;
     // Every key in table order.
     const std::array<QAbstractButton*, kKeyCount>& keys() const { return buttons_; }
+    // The key sequences that press the key at `index` (table order), the one
+    // its hint names first; none for a key without a shortcut.
+    std::vector<QKeySequence> shortcuts(std::size_t index) const;
     // True unless a live selection is Connected.
     bool controlsDisabled() const;
     // Whether the backlight keys are offered for the selection.
@@ -66,4 +70,5 @@ private:
     std::vector<QMetaObject::Connection> statusWatches_;
     std::array<QAbstractButton*, kKeyCount> buttons_{};
     std::vector<std::pair<QShortcut*, std::size_t>> shortcuts_;
+    std::array<QString, kKeyCount> hintTails_;
 };
