@@ -194,6 +194,7 @@ bool Connection::Start()
     auto responses = ResponseStream::make(
         this, [this](RxEnvelopePtr& envelope) { processRxEnvelope(envelope); },
         [this] {
+            log(enumLogLevel::debug, "RxMsgProcessor()", "Stream terminated: finished. Connection: " + idText());
             log(enumLogLevel::debug, "RxMsgProcessor()",
                 "Task exit. Stopped wating on Rx stream messages.  Connection: " + idText());
             log(enumLogLevel::debug, "Start()", "await on RxMsgProcessor() complete. Connection: " + idText());
@@ -405,6 +406,7 @@ void Connection::launchRequestConsumer()
     auto requests = RequestStream::make(
         this, [this, consumer](MessageEnvelope& envelope) { consumeRequest(*consumer, envelope); },
         [this] {
+            log(enumLogLevel::debug, "asyncStreamConsumer()", "Stream terminated: finished. Connection: " + idText());
             log(enumLogLevel::debug, "asyncStreamConsumer()",
                 "Task exit. Stopped waiting on Tx stream objects, Connection: " + idText());
             log(enumLogLevel::debug, "Start()", "await on asyncStreamConsumer() complete. Connection: " + idText());

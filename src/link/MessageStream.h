@@ -11,8 +11,8 @@
 // event-loop turn, in order, and takes the next only after the handler for
 // this one has returned, so main-thread jobs queued by a handler run before
 // the next item. finish() ends the stream for producers; what it still holds
-// is delivered, then the end handler runs once and the termination line is
-// written to standard output.
+// is delivered, then the end handler runs once. The stream writes nothing of
+// its own: its owner logs the end.
 //
 // Lifetime: shared. Queued turns hold the stream, and Qt drops them when the
 // context object is gone, so a stream may outlive its connection safely.
@@ -21,7 +21,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -156,8 +155,6 @@ private:
             if (more)
                 schedule();
         } else if (end) {
-            std::fputs("Stream terminated: finished\n", stdout);
-            std::fflush(stdout);
             if (onEnd_)
                 onEnd_();
             // Drop the handlers: they may hold the consumer's state.

@@ -85,11 +85,14 @@ TEST_F(SerialConnectionTest, StartAndStopLogTheirLinesAndEndAtInterfaceClosed)
     EXPECT_TRUE(log.contains("Connection connectionState(): AlertLevel: Nominal, State: Connected, EventID: "
                              "Connected, EventMsg: Connected"));
 
+    // Standard output stays quiet: the streams' end goes to the log.
+    testing::internal::CaptureStdout();
     ASSERT_TRUE(conn->Stop());
     EXPECT_EQ(conn->state.State(), enumStateModelStates::InterfaceClosed);
     EXPECT_FALSE(conn->serial.State());
     EXPECT_TRUE(conn->stopTimedMessage());
     spin(30ms);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(conn->Stop()); // already closed
     EXPECT_EQ(connectionLines("Stop()"),
               (std::vector<std::string>{
@@ -99,9 +102,12 @@ TEST_F(SerialConnectionTest, StartAndStopLogTheirLinesAndEndAtInterfaceClosed)
                   "Connection closed. State: InterfaceClosed, Connection: " + id,
               }));
     EXPECT_EQ(connectionLines("asyncStreamConsumer()"),
-              (std::vector<std::string>{"Task exit. Stopped waiting on Tx stream objects, Connection: " + id}));
+              (std::vector<std::string>{"Stream terminated: finished. Connection: " + id,
+                                        "Task exit. Stopped waiting on Tx stream objects, Connection: " + id}));
     EXPECT_EQ(connectionLines("RxMsgProcessor()"),
-              (std::vector<std::string>{"Task exit. Stopped wating on Rx stream messages.  Connection: " + id}));
+              (std::vector<std::string>{"Stream terminated: finished. Connection: " + id,
+                                        "Task exit. Stopped wating on Rx stream messages.  Connection: " + id}));
+    EXPECT_TRUE(log.contains("DEBUG Main Connection RxMsgProcessor(): Stream terminated: finished. Connection: " + id));
     EXPECT_TRUE(log.contains("await on asyncStreamConsumer() complete. Connection: " + id));
     EXPECT_TRUE(log.contains("await on RxMsgProcessor() complete. Connection: " + id));
 
