@@ -11,7 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libmodbus-dev socat dbus-daemon
   clang libclang-rt-14-dev
-  xvfb xauth x11-utils imagemagick
+  libxcb1-dev
+  xvfb xauth x11-utils imagemagick openbox
   fonts-dejavu-core
   python3-fonttools
   pulseaudio pulseaudio-utils sox

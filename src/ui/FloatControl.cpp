@@ -1,9 +1,9 @@
 #include "ui/FloatControl.h"
 
 #include "store/Store.h"
+#include "ui/X11Hints.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,12 +12,6 @@
 #include <QToolButton>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <array>
-#include <cstdint>
-#include <cstdlib>
-#include <dlfcn.h>
 
 namespace {
 
@@ -85,6 +79,9 @@ void FloatControl::setFloatWindow(bool on)
         return;
     }
     floatWindow_ = on;
+    // From the first change on, floating or not, the window belongs to
+    // every workspace.
+    onAllWorkspaces_ = true;
     refreshPin();
     applyWindowFloat();
     emit floatWindowChanged(on);
@@ -111,6 +108,27 @@ void FloatControl::applyWindowFloat()
         return;
     setStaysOnTop(floatWindow_);
     window->setWindowOpacity(1.0);
+    requestAllWorkspaces();
+}
+
+void FloatControl::requestAllWorkspaces()
+{
+    QWidget* window = content_->window();
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!handle)
+        return;
+    if (watchedHandle_ != handle) {
+        if (watchedHandle_)
+            watchedHandle_->removeEventFilter(this);
+        watchedHandle_ = handle;
+        handle->installEventFilter(this);
+    }
+    // Before the window is on screen the window system may still replace
+    // its native window (Qt does when the stay-on-top flag changed), and
+    // the window manager reads the request only once it manages the window:
+    // ask again as soon as the window is shown.
+    workspacesPending_ = !handle->isExposed();
+    showOnAllWorkspaces(handle);
 }
 
 void FloatControl::adoptHostingWindow()
@@ -153,95 +171,20 @@ bool FloatControl::eventFilter(QObject* watched, QEvent* event)
 {
     // Spontaneous shows come from the window system (restoring a minimised
     // window); only the program's own show places the window.
-    if (watched == content_ && event->type() == QEvent::Show && !event->spontaneous() && !adopted_) {
-        adopted_ = true;
-        adoptHostingWindow();
+    if (watched == content_ && event->type() == QEvent::Show && !event->spontaneous()) {
+        if (!adopted_) {
+            adopted_ = true;
+            adoptHostingWindow();
+        }
+        // The window manager forgets a window's states when it is hidden;
+        // each showing asks again.
+        if (onAllWorkspaces_)
+            requestAllWorkspaces();
+    }
+    if (watched == watchedHandle_ && event->type() == QEvent::Expose && workspacesPending_
+        && watchedHandle_->isExposed()) {
+        workspacesPending_ = false;
+        showOnAllWorkspaces(watchedHandle_);
     }
     return QObject::eventFilter(watched, event);
-}
-
-// --- X11 aspect hint -------------------------------------------------------
-//
-// Qt has no aspect-ratio call, but X11 window managers honour the aspect
-// fields of WM_NORMAL_HINTS. The xcb library is already loaded by Qt's X11
-// platform plugin; it is looked up at run time so that the program links no
-// X11 library of its own and the hint is simply skipped elsewhere.
-
-namespace {
-
-struct XcbCookie {
-    unsigned int sequence;
-};
-struct XcbGetPropertyReply {
-    std::uint8_t response_type;
-    std::uint8_t format;
-    std::uint16_t sequence;
-    std::uint32_t length;
-    std::uint32_t type;
-    std::uint32_t bytes_after;
-    std::uint32_t value_len;
-    std::uint8_t pad0[12];
-};
-
-using GetPropertyFn = XcbCookie (*)(void*, std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                                    std::uint32_t);
-using GetPropertyReplyFn = XcbGetPropertyReply* (*)(void*, XcbCookie, void**);
-using GetPropertyValueFn = void* (*)(const XcbGetPropertyReply*);
-using ChangePropertyFn = XcbCookie (*)(void*, std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                                       std::uint8_t, std::uint32_t, const void*);
-using FlushFn = int (*)(void*);
-
-constexpr std::uint32_t kAtomWmNormalHints = 40;
-constexpr std::uint32_t kAtomWmSizeHints = 41;
-constexpr std::uint32_t kPAspect = 1u << 7;
-constexpr std::size_t kSizeHintFields = 18;
-
-} // namespace
-
-bool applyAspectRatioHint(QWindow* window, QSize ratio)
-{
-    if (!window || ratio.width() <= 0 || ratio.height() <= 0)
-        return false;
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return false;
-    void* lib = dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);
-    if (!lib)
-        return false;
-    auto getProperty = reinterpret_cast<GetPropertyFn>(dlsym(lib, "xcb_get_property"));
-    auto getReply = reinterpret_cast<GetPropertyReplyFn>(dlsym(lib, "xcb_get_property_reply"));
-    auto getValue = reinterpret_cast<GetPropertyValueFn>(dlsym(lib, "xcb_get_property_value"));
-    auto changeProperty = reinterpret_cast<ChangePropertyFn>(dlsym(lib, "xcb_change_property"));
-    auto flush = reinterpret_cast<FlushFn>(dlsym(lib, "xcb_flush"));
-    if (!getProperty || !getReply || !getValue || !changeProperty || !flush) {
-        dlclose(lib);
-        return false;
-    }
-    void* connection = x11->connection();
-    const auto windowId = static_cast<std::uint32_t>(window->winId());
-
-    // Keep what Qt already set (sizes, gravity) and add the aspect fields.
-    std::array<std::uint32_t, kSizeHintFields> hints{};
-    XcbCookie cookie = getProperty(connection, 0, windowId, kAtomWmNormalHints, kAtomWmSizeHints, 0,
-                                   kSizeHintFields);
-    if (XcbGetPropertyReply* reply = getReply(connection, cookie, nullptr)) {
-        if (reply->format == 32) {
-            const auto* values = static_cast<const std::uint32_t*>(getValue(reply));
-            for (std::size_t i = 0; i < kSizeHintFields && i < reply->value_len; ++i)
-                hints[i] = values[i];
-        }
-        std::free(reply);
-    }
-    hints[0] |= kPAspect;
-    hints[11] = static_cast<std::uint32_t>(ratio.width());
-    hints[12] = static_cast<std::uint32_t>(ratio.height());
-    hints[13] = static_cast<std::uint32_t>(ratio.width());
-    hints[14] = static_cast<std::uint32_t>(ratio.height());
-    changeProperty(connection, 0 /* replace */, windowId, kAtomWmNormalHints, kAtomWmSizeHints, 32,
-                   kSizeHintFields, hints.data());
-    flush(connection);
-    dlclose(lib);
-    return true;
 }

@@ -7,12 +7,15 @@
 // appear step that loads the stored FloatWindow setting, and the step that
 // raises the window as soon as it is on screen. The flag belongs to the
 // window: it starts from the stored setting each time the window is shown
-// and is never written back.
+// and is never written back. From the flag's first change on (pinning or
+// not) the window is on every workspace, where the window system offers
+// that (X11).
 //
 // Main thread only. The control is a child of the content widget it serves
 // and ends with it.
 
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -59,6 +62,10 @@ public:
     // For tests and diagnostics: whether the hosting window currently asks to
     // stay on top.
     bool windowStaysOnTop() const;
+    // Whether the window is to be on every workspace: true from the flag's
+    // first change on (applied where the window system has workspaces the
+    // program may ask for, X11).
+    bool onAllWorkspaces() const { return onAllWorkspaces_; }
 
 signals:
     void floatWindowChanged(bool on);
@@ -70,6 +77,7 @@ private:
     void applyWindowFloat();
     void adoptHostingWindow();
     void setStaysOnTop(bool on);
+    void requestAllWorkspaces();
     void refreshPin();
 
     QWidget* content_;
@@ -77,9 +85,8 @@ private:
     QToolButton* pin_ = nullptr;
     bool floatWindow_ = false;
     bool adopted_ = false;
+    bool onAllWorkspaces_ = false;
+    bool workspacesPending_ = false;
+    QPointer<QWindow> watchedHandle_;
     std::optional<QSize> aspect_;
 };
-
-// Sets the window's aspect-ratio hint where the window system has one
-// (X11 WM_NORMAL_HINTS); returns false when it could not be applied.
-bool applyAspectRatioHint(QWindow* window, QSize ratio);

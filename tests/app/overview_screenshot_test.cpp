@@ -10,6 +10,7 @@
 
 #include "support/ampsim/AmpSim.h"
 #include "ui/FloatControl.h"
+#include "ui/X11Hints.h"
 #include "ui/activation/OverviewView.h"
 
 #include <QDir>

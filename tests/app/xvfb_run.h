@@ -5,7 +5,9 @@
 //
 // The child run sees QUORVANE_SCREENSHOT_CHILD=1 and
 // QUORVANE_SCREENSHOT_DIR (where the pictures go); the parent skips when
-// Xvfb is missing or does not start.
+// Xvfb is missing or does not start, or, where the run asks for a window
+// manager (sizes and placement as on a desktop, workspaces), when that
+// does not start.
 
 #include "common/QtTestSupport.h"
 
@@ -14,6 +16,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -45,10 +48,38 @@ struct ChildRun {
     QByteArray output;
 };
 
-// Runs this program with --gtest_filter=<filter> under a fresh Xvfb.
-inline ChildRun runUnderXvfb(const QString& filter)
+// Whether the X server's root window names a running EWMH window manager.
+inline bool windowManagerRuns(const QString& display)
+{
+    const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+    if (xprop.isEmpty())
+        return false;
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    probe.setProcessEnvironment(env);
+    probe.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    if (!probe.waitForFinished(5000))
+        return false;
+    return probe.readAllStandardOutput().contains("window id");
+}
+
+enum class WindowManager { None, Openbox };
+
+// Runs this program with --gtest_filter=<filter> under a fresh Xvfb; with
+// Openbox, under that window manager too (skipped when it cannot start).
+inline ChildRun runUnderXvfb(const QString& filter, WindowManager manager = WindowManager::None)
 {
     ChildRun run;
+    QString openbox;
+    if (manager == WindowManager::Openbox) {
+        openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty()) {
+            run.skipped = true;
+            run.why = QStringLiteral("openbox is not installed");
+            return run;
+        }
+    }
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) {
         run.skipped = true;
@@ -83,10 +114,45 @@ inline ChildRun runUnderXvfb(const QString& filter)
         return run;
     }
 
+    const QString displayName = QStringLiteral(":%1").arg(display);
+    auto stopServer = [&server] {
+        server.terminate();
+        if (!server.waitForFinished(5000)) {
+            server.kill();
+            server.waitForFinished(2000);
+        }
+    };
+
+    // The window manager gets a home of its own, so no user settings apply.
+    QProcess wm;
+    QTemporaryDir wmHome;
+    if (!openbox.isEmpty()) {
+        QProcessEnvironment wmEnv = QProcessEnvironment::systemEnvironment();
+        wmEnv.insert(QStringLiteral("DISPLAY"), displayName);
+        wmEnv.insert(QStringLiteral("HOME"), wmHome.path());
+        wmEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), wmHome.path());
+        wm.setProcessEnvironment(wmEnv);
+        wm.setProcessChannelMode(QProcess::MergedChannels);
+        wm.start(openbox, {QStringLiteral("--sm-disable")});
+        const bool managing = wm.waitForStarted(5000)
+                              && testsupport::waitUntil(
+                                  [&] { return wm.state() == QProcess::NotRunning || windowManagerRuns(displayName); },
+                                  std::chrono::seconds(15))
+                              && wm.state() == QProcess::Running;
+        if (!managing) {
+            run.skipped = true;
+            run.why = QStringLiteral("openbox did not start: ") + QString::fromLocal8Bit(wm.readAll());
+            wm.kill();
+            wm.waitForFinished(2000);
+            stopServer();
+            return run;
+        }
+    }
+
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
+    env.insert(QStringLiteral("DISPLAY"), displayName);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QUORVANE_SCREENSHOT_CHILD"), QStringLiteral("1"));
     env.insert(QStringLiteral("QUORVANE_SCREENSHOT_DIR"), QCoreApplication::applicationDirPath());
@@ -96,11 +162,14 @@ inline ChildRun runUnderXvfb(const QString& filter)
     run.output = child.readAll();
     run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
 
-    server.terminate();
-    if (!server.waitForFinished(5000)) {
-        server.kill();
-        server.waitForFinished(2000);
+    if (wm.state() != QProcess::NotRunning) {
+        wm.terminate();
+        if (!wm.waitForFinished(5000)) {
+            wm.kill();
+            wm.waitForFinished(2000);
+        }
     }
+    stopServer();
     return run;
 }
 

@@ -1,4 +1,5 @@
 #include "ui/FloatControl.h"
+#include "ui/X11Hints.h"
 
 #include "store/Store.h"
 
@@ -91,14 +92,18 @@ TEST_F(FloatControlTest, PinTogglesTheWindowAndNeverWritesTheSetting)
     w->top.show();
     w->control->loadFloatSetting();
     ASSERT_FALSE(w->control->windowStaysOnTop());
+    EXPECT_FALSE(w->control->onAllWorkspaces()) << "loading an unchanged flag is no change";
 
     w->control->pinButton()->click();
     EXPECT_TRUE(w->control->floatWindow());
     EXPECT_TRUE(w->control->windowStaysOnTop());
+    EXPECT_TRUE(w->control->onAllWorkspaces());
     EXPECT_TRUE(w->top.isVisible()) << "changing the level must not hide the window";
 
+    // Unpinning lowers the window; it stays on every workspace.
     w->control->pinButton()->click();
     EXPECT_FALSE(w->control->windowStaysOnTop());
+    EXPECT_TRUE(w->control->onAllWorkspaces());
     EXPECT_DOUBLE_EQ(w->top.windowOpacity(), 1.0);
 
     w->control->pinButton()->click();
@@ -125,13 +130,14 @@ TEST_F(FloatControlTest, SettingIsReadAgainAtEveryShowing)
     EXPECT_TRUE(w->control->windowStaysOnTop());
 }
 
-TEST(FloatControlAspect, HintIsSkippedWithoutX11)
+TEST(FloatControlAspect, HintsAreSkippedWithoutX11)
 {
     QWidget w;
     w.show();
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         GTEST_SKIP() << "checked only where no X11 hint exists";
     EXPECT_FALSE(applyAspectRatioHint(w.windowHandle(), QSize(482, 375)));
+    EXPECT_FALSE(showOnAllWorkspaces(w.windowHandle()));
 }
 
 } // namespace

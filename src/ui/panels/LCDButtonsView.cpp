@@ -1,6 +1,6 @@
 #include "ui/panels/LCDButtonsView.h"
 
-#include "ui/FloatControl.h"
+#include "ui/X11Hints.h"
 #include "ui/panels/IndicatorRow.h"
 #include "ui/panels/KeyRows.h"
 #include "ui/panels/LCDDisplay.h"
