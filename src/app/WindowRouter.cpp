@@ -9,6 +9,7 @@
 #include "ui/PlaceholderWindow.h"
 #include "ui/activation/OverviewView.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
@@ -297,6 +298,28 @@ QMainWindow* WindowRouter::createWindow(const Scene& scene, const WindowValue& v
     if (decorate_)
         decorate_(*window);
 
+    // A window is never so narrow that its own menu bar (there is no
+    // global one here) folds its menus away behind "»".
+    const int barWidth = window->menuWidget() ? window->menuWidget()->sizeHint().width() : 0;
+    QWidget* content = window->centralWidget();
+    const bool fixedContent =
+        content && content->layout() && content->layout()->sizeConstraint() == QLayout::SetFixedSize;
+    if (fixedContent) {
+        // A content fixed at its size fixes its window: it fits the content
+        // and cannot be widened past it nor narrowed to cut it. A content
+        // narrower than the menu bar is widened to it, its parts placed as
+        // its layout places them.
+        if (auto* column = qobject_cast<QBoxLayout*>(content->layout());
+            column && barWidth > 0
+            && (column->direction() == QBoxLayout::TopToBottom || column->direction() == QBoxLayout::BottomToTop)) {
+            const QMargins margins = column->contentsMargins();
+            column->addStrut(barWidth - margins.left() - margins.right());
+        }
+        window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    } else if (auto* bar = qobject_cast<QMenuBar*>(window->menuWidget())) {
+        new MinimumWidthKeeper(window, bar);
+    }
+
     if (scene.defaultSize) {
         window->resize(*scene.defaultSize);
         window->show();
@@ -305,14 +328,6 @@ QMainWindow* WindowRouter::createWindow(const Scene& scene, const WindowValue& v
         if (!diff.isNull())
             window->resize(window->size() + diff);
     } else {
-        const QWidget* content = window->centralWidget();
-        if (content && content->layout() && content->layout()->sizeConstraint() == QLayout::SetFixedSize) {
-            // A content fixed at its size fixes its window: it fits the
-            // content and cannot be widened past it nor narrowed to cut it.
-            window->layout()->setSizeConstraint(QLayout::SetFixedSize);
-        } else if (auto* bar = qobject_cast<QMenuBar*>(window->menuWidget())) {
-            new MinimumWidthKeeper(window, bar);
-        }
         window->show();
     }
     // Not raised here: a window the new one opens while it is being shown

@@ -1,6 +1,7 @@
 #include "router_test_support.h"
 
 #include "app/Menus.h"
+#include "app/Scenes.h"
 #include "ui/activation/GroupManagerView.h"
 #include "ui/panels/KeyRows.h"
 
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -250,6 +252,36 @@ TEST_F(MenusTest, EveryWindowCarriesTheSameMenuBar)
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(items, (QStringList{QStringLiteral("Groups"), QStringLiteral("Connections"), QStringLiteral("-"),
                                   QStringLiteral("Amplifiers"), QStringLiteral("-"), QStringLiteral("Application")}));
+}
+
+TEST_F(MenusTest, EveryWindowShowsItsWholeMenuBarAndContentEvenAtItsSmallest)
+{
+    auto group = DBModelGroup::make("G", false);
+    context().insert(group);
+    ASSERT_TRUE(context().save().ok());
+    for (const Scene& scene : allScenes()) {
+        if (scene.valueType == SceneValueType::Uuid)
+            router_->open(scene.id, WindowValue(group->GroupID()));
+        else
+            router_->open(scene.id);
+    }
+    settle();
+    ASSERT_EQ(router_->allWindows().size(), allScenes().size());
+    for (QMainWindow* window : router_->allWindows()) {
+        // As small as the window lets itself be made.
+        window->resize(1, 1);
+        settle();
+        const std::string name = window->objectName().toStdString();
+        QMenuBar* bar = window->menuBar();
+        const auto* folded = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+        EXPECT_TRUE(!folded || !folded->isVisible()) << name << " folds menus away at " << window->width();
+        for (QAction* menu : bar->actions())
+            EXPECT_TRUE(bar->rect().contains(bar->actionGeometry(menu)))
+                << name << ": " << menu->text().toStdString() << " cut at " << window->width();
+        const QWidget* content = window->centralWidget();
+        EXPECT_TRUE(window->rect().contains(content->geometry())) << name;
+        EXPECT_GE(content->width(), content->minimumSizeHint().width()) << name;
+    }
 }
 
 TEST_F(MenusTest, EveryMenuListsItsItemsInOrderWithTheirShortcuts)
