@@ -239,6 +239,56 @@ TEST_F(PanelsTest, ColourSchemesAndPicturesFollowThePalette)
     EXPECT_TRUE(waitUntil([&] { return counter.paints > 0; }));
 }
 
+TEST_F(PanelsTest, LcdRowsFillTheWidthBetweenEqualSideMargins)
+{
+    // Eight rows of 40 whole inked cells (inverse blanks), white on black.
+    auto row = storedRow("Linear");
+    row->setLCDPanelColour("White black");
+    Connection* live = fakeStarted(row, S::Connected);
+    QString text;
+    for (int r = 0; r < 8; ++r)
+        text += QString(40, QChar(0xE0C2)) + QLatin1Char('\n');
+    live->UIP.setLCDContent(text);
+
+    struct Case {
+        const char* scene;
+        QSize window;
+    };
+    for (const Case& c : {Case{"LCDButtons", {}}, Case{"LCDPanel", {}}, Case{"LCDPanel", {900, 600}}}) {
+        SCOPED_TRACE(std::string(c.scene) + " " + std::to_string(c.window.width()));
+        router_->open(c.scene, App2View(true, row->ConnectionID()));
+        QMainWindow* window = router_->findWindow(c.scene, App2View(true, row->ConnectionID()));
+        ASSERT_NE(window, nullptr);
+        if (c.window.isValid())
+            window->resize(c.window);
+        settle();
+        auto* lcd = window->findChild<LCDDisplay*>();
+        ASSERT_NE(lcd, nullptr);
+        ASSERT_EQ(lcd->showing(), LCDDisplay::Showing::Text);
+        const QImage image = lcd->grab().toImage();
+        const QRectF panel = lcd->contentRect();
+        // Along the middle of the first row, where the ink starts and ends.
+        const int y = static_cast<int>(panel.top() + LCDDisplay::topMargin(panel.height())
+                                       + LCDDisplay::fontPixelSize(panel.height(), 8) * 0.5);
+        int first = -1;
+        int last = -1;
+        // Inside the 2-pixel border, whose anti-aliased edge is light.
+        for (int x = static_cast<int>(panel.left()) + 2; x < static_cast<int>(panel.right()) - 2; ++x) {
+            if (qGray(image.pixel(x, y)) > 128) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        ASSERT_GE(first, 0);
+        const double margin = LCDDisplay::sideMargin(panel.width());
+        EXPECT_NEAR(first - panel.left(), margin, 1.5) << "panel " << panel.width();
+        EXPECT_NEAR(panel.right() - (last + 1), margin, 1.5) << "panel " << panel.width();
+        router_->closeAll();
+        settle();
+    }
+}
+
 TEST_F(PanelsTest, IndicatorsNameTheirColoursAndTheInterface)
 {
     auto row = storedRow("Linear");

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -59,6 +60,42 @@ TEST(LCDFont, LoadsAndInksEveryMappedCharacter)
     const int blankCell = inkOf(font, 0xE120);
     EXPECT_GT(blankCell, inkOf(font, 0xE121));
     EXPECT_GT(blankCell, 5 * inkOf(font, U'!'));
+}
+
+// The longest unbroken run of ink along any row of pixels, drawn black on
+// white.
+int longestInkRun(const QFont& font, const QString& text)
+{
+    QImage image(400, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QPointF(10, 90), text);
+    p.end();
+    int longest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = qGray(image.pixel(x, y)) < 128 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+TEST(LCDFont, StandbyLogoCellsJoinIntoOnePictureNotDashes)
+{
+    ASSERT_TRUE(lcdfont::load());
+    const QFont font = lcdfont::at(40, 96);
+    const double cell = QFontMetricsF(font).horizontalAdvance(QChar(0xE0B3));
+    // The codes the standby screen repeats along a row: three in a row make
+    // one band as wide as the three cells, without the gaps of text.
+    for (char32_t code : {0xE0B3, 0xE0BE, 0xE0C9, 0xE0CF, 0xE0D2}) {
+        SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(code));
+        const QString run = QString::fromUcs4(&code, 1).repeated(3);
+        EXPECT_GE(longestInkRun(font, run), static_cast<int>(3 * cell) - 2);
+    }
 }
 
 TEST(LCDFont, EightRowsOfFortyFitTheSmallestPanel)

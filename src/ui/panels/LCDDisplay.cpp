@@ -21,6 +21,7 @@ constexpr double kStrokeWidth = 2.0;
 constexpr double kFontFactor = 0.822;
 constexpr double kTopMargin = 0.08;
 constexpr double kSideMargin = 0.03;
+constexpr qsizetype kLcdColumns = 40;
 
 QPainterPath roundedOutline(const QRectF& rect)
 {
@@ -327,14 +328,26 @@ void LCDDisplay::paintText(QPainter& painter, const QRectF& rect) const
         const QFontMetricsF metrics(font, this);
         const double left = rect.left() + sideMargin(rect.width());
         const double width = rect.width() - 2 * sideMargin(rect.width());
+        // The font's size follows the panel's height; its cells are then
+        // widened (or narrowed) so that the display's 40 columns, or a
+        // longer row, fill the width between the two side margins.
+        qsizetype columns = kLcdColumns;
+        for (const QString& line : lines_)
+            columns = std::max(columns, line.size());
+        const double natural = columns * metrics.horizontalAdvance(QChar(u'0'));
+        const double stretch = natural > 0 ? width / natural : 1.0;
+        painter.save();
+        painter.translate(left, 0);
+        painter.scale(stretch, 1.0);
         double top = rect.top() + topMargin(rect.height());
         for (const QString& line : lines_) {
             // One row at a time, never wrapped: a blank row of spaces is a
             // row like any other.
-            painter.drawText(QRectF(left, top, width, metrics.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                             line);
+            painter.drawText(QRectF(0, top, width / stretch, metrics.height()),
+                             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
             top += metrics.height();
         }
+        painter.restore();
     }
 
     painter.setPen(QPen(borderGrey(), kStrokeWidth));

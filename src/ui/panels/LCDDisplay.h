@@ -14,7 +14,8 @@
 // trailing line feed adds no row and every other character (U+0085
 // included) is a glyph of the LCD font. Rows are drawn one by one at
 // height / rows x 0.822 logical pixels, with 0.08 of the height above them
-// and 0.03 of the width at either side.
+// and 0.03 of the width at either side: the 40 columns fill the width
+// between those margins, the cells widened to it.
 //
 // Main thread only. A child of its panel; the frame, the registry and the
 // store context outlive it.

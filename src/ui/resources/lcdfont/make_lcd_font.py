@@ -8,7 +8,8 @@ blank column after it, so a character advances 0.6 em and 40 of them fit
 the display's width; the line is 1.10 em high with the cell centred in it.
 Inverse-video glyphs (the code points the display's inverse map produces)
 are the whole 6 x 8 cell of the glyph they stand for with ink and paper
-swapped, so runs of inverse text join up without gaps.
+swapped, so runs of inverse text join up without gaps. A table line may give
+such a whole cell itself (six dots a row) for a picture drawn across cells.
 """
 
 import sys
@@ -25,6 +26,7 @@ ADVANCE = (COLUMNS + 1) * PITCH  # 0.6 em
 ASCENT = 950
 DESCENT = 150  # line height 1.10 em, the 0.8 em cell centred in it
 OVERLAP = 2  # rows overlap slightly so no hairline seams show between them
+CELL_OVERLAP = 40  # about a pixel at the panels' sizes
 
 
 def inverse_sources():
@@ -49,8 +51,10 @@ def read_table(path):
                 continue
             point, dots = line.split()
             rows = dots.split("|")
-            if not point.startswith("U+") or len(rows) != ROWS or any(len(r) != COLUMNS for r in rows):
-                sys.exit(f"{path}:{number}: not a 5 x 8 glyph line")
+            width = len(rows[0])
+            if (not point.startswith("U+") or len(rows) != ROWS or width not in (COLUMNS, COLUMNS + 1)
+                    or any(len(r) != width for r in rows)):
+                sys.exit(f"{path}:{number}: not a 5 x 8 glyph or 6 x 8 cell line")
             glyphs[int(point[2:], 16)] = [[c == "#" for c in r] for r in rows]
     return glyphs
 
@@ -70,6 +74,10 @@ def draw(rows, columns):
             while c < columns and row[c]:
                 c += 1
             left, right = start * PITCH, c * PITCH
+            if c == COLUMNS + 1:
+                # A whole cell reaches a little into the next one, so runs
+                # of cells show no anti-aliased seams between them.
+                right += CELL_OVERLAP
             # Clockwise, as TrueType fills.
             pen.moveTo((left, bottom))
             pen.lineTo((left, top))
@@ -85,10 +93,12 @@ def main():
     table = read_table(sys.argv[1])
     glyphs = {}
     for point, rows in table.items():
-        glyphs[point] = draw(rows, COLUMNS)
+        glyphs[point] = draw(rows, len(rows[0]))
     for point, source in inverse_sources().items():
         if source not in table:
             sys.exit(f"inverse U+{point:04X}: no glyph U+{source:04X} to invert")
+        if len(table[source][0]) != COLUMNS:
+            sys.exit(f"inverse U+{point:04X}: U+{source:04X} is a whole cell")
         cell = [[not dot for dot in row] + [True] for row in table[source]]
         glyphs[point] = draw(cell, COLUMNS + 1)
 
