@@ -484,4 +484,32 @@ TEST_F(PanelsTest, LcdAndButtonsWindowKeepsItsMinimumSize)
     EXPECT_EQ(view->frame().lamp()->colour(), Colour::clear());
 }
 
+TEST_F(PanelsTest, EnlargedLcdAndButtonsWindowGrowsItsLcdWithTheKeysRightBelow)
+{
+    auto row = storedRow("Linear");
+    Connection* live = fakeStarted(row, S::Connected);
+    auto* view = open<LCDButtonsView>("LCDButtons", App2View(true, row->ConnectionID()));
+    ASSERT_NE(view, nullptr);
+    QWidget* window = view->window();
+    const QSize opened = window->size();
+    for (bool text : {false, true}) {
+        SCOPED_TRACE(text ? "text" : "picture");
+        live->UIP.setLCDContent(text ? QStringLiteral("LINE\n") : QString());
+        window->resize(opened * 2);
+        settle();
+        LCDDisplay& lcd = view->lcd();
+        ASSERT_EQ(lcd.showing(), text ? LCDDisplay::Showing::Text : LCDDisplay::Showing::Picture);
+        const QRect panel = lcd.contentRect().toAlignedRect().translated(lcd.pos());
+        // The panel takes the column's whole width ...
+        EXPECT_GE(panel.width(), view->width() - 2 * 12) << panel.width() << " of " << view->width();
+        // ... and the indicators above it and the keys below it stay close.
+        const QRect keys = view->keyBox().geometry();
+        EXPECT_LE(keys.top() - panel.bottom(), 12) << "keys at " << keys.top() << ", panel ends at " << panel.bottom();
+        const QRect indicators = view->indicators().geometry();
+        EXPECT_LE(panel.top() - indicators.bottom(), 12);
+        window->resize(opened);
+        settle();
+    }
+}
+
 } // namespace

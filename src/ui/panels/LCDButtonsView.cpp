@@ -27,10 +27,15 @@ LCDButtonsView::LCDButtonsView(App2View app2ViewObj, DMRoot& dataModel, qvstore:
     frame_ = new PanelFrame(this, dataModel, modelContext, app2ViewObj, {PanelFrame::IdleLamp::Clear, true});
     column->addWidget(frame_);
 
+    // An enlarged window grows the LCD as far as its width allows; what
+    // room is left goes above the indicators and below the keys in equal
+    // parts, so the indicators, the LCD and the keys stay together.
+    column->addStretch(0);
     indicators_ = new IndicatorRow(*frame_, this);
     column->addWidget(indicators_);
 
     lcd_ = new LCDDisplay(*frame_, modelContext, LCDDisplay::lcdAndButtonsSizes(), this);
+    lcd_->setHeightFollowsWidth(true);
     column->addWidget(lcd_, 1);
     column->addSpacing(1);
 
@@ -40,6 +45,7 @@ LCDButtonsView::LCDButtonsView(App2View app2ViewObj, DMRoot& dataModel, qvstore:
     keys_ = new KeyRows(*frame_, keyBox_);
     boxed->addWidget(keys_);
     column->addWidget(keyBox_, 0, Qt::AlignHCenter);
+    column->addStretch(0);
 }
 
 void LCDButtonsView::showEvent(QShowEvent* event)

@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -213,6 +214,30 @@ QRectF LCDDisplay::contentRect() const
     return picture;
 }
 
+void LCDDisplay::setHeightFollowsWidth(bool on)
+{
+    heightFollowsWidth_ = on;
+    if (on)
+        followWidth();
+    else
+        setMaximumHeight(QWIDGETSIZE_MAX);
+}
+
+void LCDDisplay::followWidth()
+{
+    if (!heightFollowsWidth_)
+        return;
+    const QSize ratio = showing_ == Showing::Text ? sizes_.textRatio : sizes_.pictureRatio;
+    const int tallest = static_cast<int>(std::ceil(width() * static_cast<double>(ratio.height()) / ratio.width()));
+    setMaximumHeight(std::max(minimumSizeHint().height(), tallest));
+}
+
+void LCDDisplay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    followWidth();
+}
+
 void LCDDisplay::recompute()
 {
     Showing showing = Showing::Picture;
@@ -259,6 +284,7 @@ void LCDDisplay::recompute()
     background_ = back;
     dark_ = isDark;
     setVisible(showing_ != Showing::Nothing);
+    followWidth();
     if (changed)
         update();
 }

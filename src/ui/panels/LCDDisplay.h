@@ -82,9 +82,16 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Off (the default): the area takes whatever room its window gives it
+    // and centres the picture or panel in it. On: the area grows no taller
+    // than the picture or panel its width allows, so the room it cannot use
+    // stays with the window's layout (the keys below stay attached to it).
+    void setHeightFollowsWidth(bool on);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rewatchConnection(Connection* connection);
@@ -93,6 +100,7 @@ private:
     void paintPicture(QPainter& painter, const QRectF& rect) const;
     void paintText(QPainter& painter, const QRectF& rect) const;
     QSize coverSize(QSize ratio, QSize minimum) const;
+    void followWidth();
 
     PanelFrame& frame_;
     Sizes sizes_;
@@ -108,4 +116,5 @@ private:
     QColor textColour_;
     QColor background_;
     bool dark_ = false;
+    bool heightFollowsWidth_ = false;
 };
