@@ -306,6 +306,10 @@ TEST_F(PanelsTest, IndicatorsNameTheirColoursAndTheInterface)
     EXPECT_EQ(indicators.indicator(IndicatorRow::Interface).caption->text(), QStringLiteral("Unknown"));
     EXPECT_EQ(indicators.indicator(IndicatorRow::Transmit).caption->text(), QStringLiteral("TX"));
     EXPECT_EQ(led->frame().lamp()->colour(), Colour::white());
+    // The captions keep off the box's border on both sides.
+    const QRect captions = indicators.geometry();
+    EXPECT_GE(captions.left(), 4);
+    EXPECT_LE(captions.right(), led->box().width() - 1 - 4);
 
     Connection* live = fakeStarted(row, S::Disconnected);
     led->frame().setSelectedConnectionID(row->ConnectionID());

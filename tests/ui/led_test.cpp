@@ -1,3 +1,4 @@
+#include "ui/panels/IndicatorRow.h"
 #include "ui/widgets/LED.h"
 
 #include <QAccessible>
@@ -5,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPalette>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +53,30 @@ INSTANTIATE_TEST_SUITE_P(Colours, LedColours,
                                            LampCase{Colour::white(), QColor(255, 255, 255)},
                                            LampCase{Colour::green(), QColor(52, 199, 89)},
                                            LampCase{Colour::orange(), QColor(255, 149, 0)}));
+
+TEST(Led, ClearLampsStayVisibleOnADarkWindow)
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32));
+    dark.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+    QWidget window;
+    window.setPalette(dark);
+    // The small lamp beside names and the indicator row's larger one.
+    auto* led = new LED(Colour::clear(), &window);
+    auto* indicator = new IndicatorLamp(&window);
+    for (QWidget* lamp : {static_cast<QWidget*>(led), static_cast<QWidget*>(indicator)}) {
+        const int size = lamp->width();
+        // The lamp on the window's own colour, as the screen shows it.
+        QImage image(size, size, QImage::Format_ARGB32);
+        image.fill(dark.color(QPalette::Window));
+        lamp->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const int background = dark.color(QPalette::Window).lightness();
+        const int mid = size / 2;
+        for (const QPoint edge : {QPoint(0, mid), QPoint(size - 1, mid - 1), QPoint(mid - 1, 0), QPoint(mid, size - 1)})
+            EXPECT_GT(image.pixelColor(edge).lightness() - background, 80)
+                << size << ": " << edge.x() << "," << edge.y();
+    }
+}
 
 TEST(Led, KeepsItsSizeInAWideRow)
 {

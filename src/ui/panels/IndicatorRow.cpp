@@ -54,7 +54,7 @@ void IndicatorLamp::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(toQColor(colour_));
     painter.drawEllipse(circle);
-    painter.setPen(QPen(Qt::black, 2));
+    painter.setPen(QPen(lampRing(palette()), 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(circle);
 }

@@ -7,6 +7,13 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace {
+
+// As the key rows' box has it.
+constexpr int kBoxSideInset = 6;
+
+} // namespace
+
 LEDView::LEDView(App2View app2ViewObj, DMRoot& dataModel, qvstore::StoreContext& modelContext, QWidget* parent)
     : QWidget(parent)
 {
@@ -21,8 +28,9 @@ LEDView::LEDView(App2View app2ViewObj, DMRoot& dataModel, qvstore::StoreContext&
 
     box_ = new BevelBox(this);
     auto* boxed = new QHBoxLayout(box_);
-    // No side insets: the row's own stretches keep the lamps off the sides.
-    boxed->setContentsMargins(0, 15, 0, 10);
+    // The row's stretches spread the lamps; the side insets keep the first
+    // and last captions off the box's border when there is no room to spread.
+    boxed->setContentsMargins(kBoxSideInset, 15, kBoxSideInset, 10);
     indicators_ = new IndicatorRow(*frame_, box_);
     boxed->addWidget(indicators_);
     column->addWidget(box_);

@@ -65,7 +65,7 @@ void LED::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen ring(Qt::black);
+    QPen ring(lampRing(palette()));
     ring.setWidthF(1.0);
     ring.setCapStyle(Qt::FlatCap);
     ring.setJoinStyle(Qt::MiterJoin);
