@@ -4,6 +4,7 @@
 #include "ui/FloatControl.h"
 #include "ui/activation/StatusReports.h"
 #include "ui/speech/SpeechQueue.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/StateLamp.h"
 
 #include <QGridLayout>
@@ -145,9 +146,7 @@ void AnnounceView::rebuild()
         stack->setContentsMargins(0, 0, 0, 0);
 
         entry.lamp = new StateLamp(dataModel_, entry.connectionID, label);
-        entry.name = new QLabel(label);
-        entry.name->setTextFormat(Qt::PlainText);
-        entry.name->setText(name);
+        entry.name = new ElidedLabel(name, label);
         QFont title = entry.name->font();
         title.setPointSizeF(title.pointSizeF() * kTitleScale);
         entry.name->setFont(title);

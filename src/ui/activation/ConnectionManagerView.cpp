@@ -4,6 +4,7 @@
 #include "support/FileLogger.h"
 #include "ui/FloatControl.h"
 #include "ui/activation/ActivationWidgets.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/StateLamp.h"
 
 #include <QHBoxLayout>
@@ -123,7 +124,7 @@ void ConnectionManagerView::rebuild()
         layout->setContentsMargins(4, 2, 4, 2);
         RowWidgets widgets;
         widgets.record = row;
-        widgets.name = plainLabel(QString::fromStdString(row->name()), cell);
+        widgets.name = new ElidedLabel(QString::fromStdString(row->name()), cell);
         widgets.state = plainLabel(QString(), cell);
         widgets.lamp = new StateLamp(dataModel_, row->ConnectionID(), cell);
         layout->addWidget(widgets.name, 0, Qt::AlignVCenter);

@@ -3,6 +3,7 @@
 #include "support/FileLogger.h"
 #include "ui/FloatControl.h"
 #include "ui/activation/ActivationWidgets.h"
+#include "ui/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,7 +86,7 @@ void GroupManagerView::rebuild()
         layout->setContentsMargins(4, 2, 4, 2);
         RowWidgets widgets;
         widgets.record = group;
-        widgets.name = plainLabel(QString::fromStdString(group->name()), cell);
+        widgets.name = new ElidedLabel(QString::fromStdString(group->name()), cell);
         layout->addWidget(widgets.name, 0, Qt::AlignVCenter);
         layout->addStretch(1);
 

@@ -4,6 +4,7 @@
 #include "support/FileLogger.h"
 #include "ui/FloatControl.h"
 #include "ui/activation/ActivationWidgets.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/LED.h"
 #include "ui/widgets/StateLamp.h"
 
@@ -27,6 +28,18 @@ constexpr const char* kClass = "OverviewView";
 QString fromStd(const std::string& text)
 {
     return QString::fromStdString(text);
+}
+
+int stateColumnWidth(const QFontMetrics& metrics)
+{
+    int widest = 0;
+    for (enumStateModelStates state : {enumStateModelStates::InterfaceClosed, enumStateModelStates::InterfaceOpen,
+                                       enumStateModelStates::Disconnected, enumStateModelStates::Connected})
+        // Measured as a label measures its text.
+        widest = std::max(widest, metrics.boundingRect(QRect(), Qt::AlignLeft | Qt::TextSingleLine,
+                                                       fromStd(std::string(rawValue(state))))
+                                      .width());
+    return widest;
 }
 
 } // namespace
@@ -169,7 +182,7 @@ void OverviewView::rebuild()
         RowCells cellsOfRow;
         const qvstore::Uuid id = row->ConnectionID();
 
-        cellsOfRow.name = plainLabel(fromStd(row->name()), gridHost_);
+        cellsOfRow.name = new ElidedLabel(fromStd(row->name()), gridHost_);
         grid_->addWidget(cellsOfRow.name, gridRow, 0, Qt::AlignLeft | Qt::AlignVCenter);
         cells_.push_back(cellsOfRow.name);
 
@@ -179,6 +192,9 @@ void OverviewView::rebuild()
         auto* lamp = new StateLamp(dataModel_, id, stateCell);
         cellsOfRow.led = lamp;
         cellsOfRow.state = plainLabel(QString(), stateCell);
+        // As wide as the longest state, so no state is cut and the column
+        // does not jump as the link moves.
+        cellsOfRow.state->setMinimumWidth(stateColumnWidth(cellsOfRow.state->fontMetrics()));
         stateLayout->addWidget(cellsOfRow.led, 0, Qt::AlignVCenter);
         stateLayout->addWidget(cellsOfRow.state, 0, Qt::AlignVCenter);
         grid_->addWidget(stateCell, gridRow, 1, Qt::AlignLeft | Qt::AlignVCenter);

@@ -5,6 +5,7 @@
 #include "ui/activation/ActivationWidgets.h"
 #include "ui/panels/PanelKeys.h"
 #include "ui/widgets/BevelBox.h"
+#include "ui/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +36,13 @@ RFCombinerView::RFCombinerView(DMRoot& dataModel, qvstore::StoreContext& modelCo
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 10, 0, 0);
-    name_ = activation::boldLabel(QString(), this);
+    // A long group name ends in "…" rather than widening the window.
+    auto* name = new ElidedLabel(QString(), this);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    name->setMaximumCharacters(30);
+    name_ = name;
     name_->setObjectName(QStringLiteral("groupName"));
     header->addWidget(name_);
     header->addStretch(1);

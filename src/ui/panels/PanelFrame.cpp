@@ -3,6 +3,7 @@
 #include "control/DMRoot.h"
 #include "link/Connection.h"
 #include "ui/FloatControl.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/StateLamp.h"
 
 #include <QComboBox>
@@ -130,27 +131,40 @@ void PanelFrame::refreshEntries()
     const QSignalBlocker block(picker_);
     picker_->clear();
     picker_->addItem(QString::fromLatin1(kNoneEntry));
-    for (const auto& entry : shownEntries_)
-        picker_->addItem(QString::fromStdString(entry.second));
+    // A long name ends in "…" rather than widening the window; the item
+    // keeps the whole name for its tooltip and for screen readers.
+    const int widest = picker_->fontMetrics().averageCharWidth() * ElidedLabel::kNameCharacters;
+    for (const auto& entry : shownEntries_) {
+        const QString name = QString::fromStdString(entry.second);
+        picker_->addItem(elidedName(name, picker_->fontMetrics(), widest));
+        const int index = picker_->count() - 1;
+        picker_->setItemData(index, name, Qt::ToolTipRole);
+        picker_->setItemData(index, name, Qt::AccessibleTextRole);
+    }
     syncPickerIndex();
 }
 
 void PanelFrame::syncPickerIndex()
 {
     const QSignalBlocker block(picker_);
-    if (!selectedConnectionID_) {
-        picker_->setCurrentIndex(0);
-        return;
-    }
+    picker_->setCurrentIndex(pickerIndex());
+    // The whole name of a chosen name that is cut, else the picker's hint.
+    const QString whole = picker_->currentData(Qt::ToolTipRole).toString();
+    picker_->setToolTip(!whole.isEmpty() && whole != picker_->currentText() ? whole
+                                                                             : QString::fromLatin1(kPickerHint));
+}
+
+int PanelFrame::pickerIndex() const
+{
+    if (!selectedConnectionID_)
+        return 0;
     for (std::size_t i = 0; i < shownEntries_.size(); ++i) {
-        if (shownEntries_[i].first == *selectedConnectionID_) {
-            picker_->setCurrentIndex(static_cast<int>(i) + 1);
-            return;
-        }
+        if (shownEntries_[i].first == *selectedConnectionID_)
+            return static_cast<int>(i) + 1;
     }
     // A selection that yields no entry shows as a blank choice, not as
     // "None": it is still the panel's selection.
-    picker_->setCurrentIndex(-1);
+    return -1;
 }
 
 void PanelFrame::rewatchNames()

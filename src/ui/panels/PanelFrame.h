@@ -145,6 +145,7 @@ private:
     void refreshEntries();
     void rewatchNames();
     void syncPickerIndex();
+    int pickerIndex() const;
     void resolveLive();
     void emitStatusRecord();
     void emitFlagsObject();

@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsFrame.h"
 
 #include "support/FileLogger.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FocusRing.h"
 #include "ui/widgets/VerticalScrollArea.h"
 
@@ -28,12 +29,12 @@ QString nameOf(const qvstore::RecordPtr& row)
     return name ? QString::fromStdString(*name) : QString();
 }
 
-// Follows its row's name; the subscription ends with the label.
-class RowNameLabel final : public QLabel {
+// Follows its row's name (a long one ends in "…", the whole name in its
+// tooltip); the subscription ends with the label.
+class RowNameLabel final : public ElidedLabel {
 public:
-    RowNameLabel(const qvstore::RecordPtr& row, QWidget* parent) : QLabel(parent)
+    RowNameLabel(const qvstore::RecordPtr& row, QWidget* parent) : ElidedLabel(QString(), parent)
     {
-        setTextFormat(Qt::PlainText);
         setObjectName(QStringLiteral("rowName"));
         std::weak_ptr<qvstore::Record> weak = row;
         showName(row);

@@ -1,0 +1,80 @@
+#include "ui/widgets/ElidedLabel.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+
+QString elidedName(const QString& text, const QFontMetrics& metrics, int width)
+{
+    return metrics.elidedText(text, Qt::ElideRight, std::max(width, 0));
+}
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    refreshToolTip();
+}
+
+void ElidedLabel::setMaximumCharacters(int characters)
+{
+    maximumCharacters_ = std::max(characters, 4);
+    updateGeometry();
+    update();
+}
+
+int ElidedLabel::cap() const
+{
+    return fontMetrics().averageCharWidth() * maximumCharacters_;
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QSize whole = QLabel::sizeHint();
+    const QMargins m = contentsMargins();
+    // Rounded up, and a pixel over: eliding measures in fractions.
+    const int text = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(this->text()))) + 1;
+    return {std::min(text, cap()) + m.left() + m.right() + 2 * margin(), whole.height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    // Room for a few characters and the ellipsis.
+    const QMargins m = contentsMargins();
+    const int few = fontMetrics().horizontalAdvance(text().left(3) + QChar(0x2026));
+    return {std::min(few, sizeHint().width()) + m.left() + m.right(), QLabel::minimumSizeHint().height()};
+}
+
+QString ElidedLabel::shownText() const
+{
+    return elidedName(text(), fontMetrics(), contentsRect().width() - 2 * margin());
+}
+
+void ElidedLabel::refreshToolTip()
+{
+    // The whole name where the label shows only its start.
+    const QString tip = isElided() ? text() : QString();
+    if (toolTip() != tip)
+        setToolTip(tip);
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    refreshToolTip();
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(&painter, room, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), elidedName(text(), fontMetrics(), room.width()), foregroundRole());
+    // A new text is painted before anything else shows it.
+    refreshToolTip();
+}
