@@ -3,7 +3,8 @@
 // kept in the build folder as artefacts: the gauges window with nothing
 // selected, the LCD-only window at its smallest, the LED window, the LCD and
 // buttons window enlarged, the overview with a disconnected row and a long
-// name, and both managers. Skipped when Xvfb or openbox cannot start.
+// name, both managers, the RF combiner of a group with a long name and a
+// panel whose picker shows a long name. Skipped when Xvfb or openbox cannot start.
 
 #include "router_test_support.h"
 #include "xvfb_run.h"
@@ -100,7 +101,7 @@ TEST_F(DesktopOnX11, Pictures)
     ASSERT_FALSE(quiet.empty());
     auto lost = amplifier("Expert 2K-FA", quiet);
     ASSERT_TRUE(connectionManager_->Start(lost, *router_));
-    amplifier(kLongName, "/dev/null-quorvane-test");
+    auto longRow = amplifier(kLongName, "/dev/null-quorvane-test");
     auto group = DBModelGroup::make("Contest station " + std::string(120, 'g'), false);
     context().insert(group);
     ASSERT_TRUE(context().save().ok());
@@ -131,6 +132,16 @@ TEST_F(DesktopOnX11, Pictures)
     saveBoth(router_->windows("ConnectionManager").front(), QStringLiteral("desktop_connection_manager"));
     router_->open("GroupManager");
     saveBoth(router_->windows("GroupManager").front(), QStringLiteral("desktop_group_manager"));
+    router_->open("RFCombiner", WindowValue(group->GroupID()));
+    saveBoth(router_->windows("RFCombiner").front(), QStringLiteral("desktop_rf_combiner"));
+    // A panel whose picker holds the long name.
+    dataModel_->AppendConnection(longRow->ConnectionID());
+    auto longLive = dataModel_->connectionFor(longRow->ConnectionID());
+    longLive->setDbConnection(longRow);
+    longLive->state.setState(enumStateModelStates::Disconnected);
+    router_->open("LEDPanel", App2View(true, longRow->ConnectionID()));
+    saveBoth(router_->findWindow("LEDPanel", App2View(true, longRow->ConnectionID())),
+             QStringLiteral("desktop_led_long_name"));
 
     ASSERT_TRUE(connectionManager_->Stop(running, *router_));
     ASSERT_TRUE(connectionManager_->Stop(lost, *router_));
