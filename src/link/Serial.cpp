@@ -2,9 +2,11 @@
 
 #include "link/SerialLine.h"
 #include "support/FileLogger.h"
+#include "support/SerialInterfaces.h"
 
 #include <array>
 #include <cerrno>
+#include <system_error>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -33,6 +35,28 @@ constexpr std::array<std::string_view, 19> kRateNames = {
 std::string_view boolText(bool value)
 {
     return value ? "true" : "false";
+}
+
+std::string errorText(int error)
+{
+    return std::generic_category().message(error);
+}
+
+// Why an open of `path` failed with `error`.
+std::string openFailureText(const std::string& path, int error)
+{
+    std::string reason;
+    switch (error) {
+    case EACCES:
+    case EPERM: reason = SerialNoAccessText(path); break;
+    case EWOULDBLOCK:
+    case EBUSY: reason = "the device is in use by another program"; break;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO: reason = "there is no such device (is it plugged in?)"; break;
+    default: reason = errorText(error); break;
+    }
+    return "Open of " + path + " failed: " + reason + ".";
 }
 
 int openFlags(enumSerialRWMode mode)
@@ -182,9 +206,10 @@ void Serial::setModemLine(int line, bool raise)
     modemLines_->set(fd_, raise ? (bits | line) : (bits & ~line));
 }
 
-bool Serial::Open(const QString& path, enumSerialRWMode mode)
+bool Serial::Open(const QString& path, enumSerialRWMode mode, bool reportFailure)
 {
     bool ok = false;
+    int error = 0;
     if (!path.isEmpty()) {
         // Re-opening must neither leak the earlier descriptor nor wait on
         // the lock this transport itself holds.
@@ -192,24 +217,30 @@ bool Serial::Open(const QString& path, enumSerialRWMode mode)
             Close();
         const QByteArray native = path.toLocal8Bit();
         const int fd = ::open(native.constData(), openFlags(mode) | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-        if (fd != -1) {
+        if (fd == -1) {
+            error = errno;
+        } else if (::flock(fd, LOCK_EX | LOCK_NB) == -1) {
             // Another holder of the device makes this open fail at once
             // rather than wait.
-            if (::flock(fd, LOCK_EX | LOCK_NB) == -1) {
-                ::close(fd);
-            } else {
-                fd_ = fd;
-                interfaceName_ = path;
-                state_ = true;
-                RWMode = mode;
-                dropModemLines();
-                serialFlush(fd_);
-                ok = true;
-            }
+            error = errno;
+            ::close(fd);
+        } else {
+            fd_ = fd;
+            interfaceName_ = path;
+            state_ = true;
+            RWMode = mode;
+            dropModemLines();
+            serialFlush(fd_);
+            ok = true;
         }
     }
+    openFailure_.clear();
+    if (!ok && error != 0)
+        openFailure_ = openFailureText(path.toStdString(), error);
     log(enumLogLevel::debug, "Open()",
         "Interface=" + interfaceName_.toStdString() + ", Success=" + std::string(boolText(ok)));
+    if (!openFailure_.empty() && reportFailure)
+        log(enumLogLevel::error, "Open()", openFailure_);
     return ok;
 }
 
@@ -267,14 +298,53 @@ bool Serial::Configure(enumSerialBitRate bitRate, enumSerialDataBits dataBits, e
 
 int64_t Serial::Write(const QByteArray& bytes)
 {
-    int64_t written = -1;
-    // The descriptor is opened non-blocking: a full output queue makes the
-    // write short or fail rather than hold up the main thread.
-    if (state_)
-        written = ::write(fd_, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    if (auto* d = delegate_.load())
-        d->connectionSentData(bytes);
-    return written;
+    const int64_t size = bytes.size();
+    int64_t written = 0;
+    std::string failure;
+    if (!state_) {
+        failure = "the device is not open";
+    } else {
+        // The descriptor is non-blocking, so a full output queue never holds
+        // up the main thread. A tty may take a frame in two parts at the edge
+        // of its buffer, so a short write gets one more call; a queue that
+        // takes nothing is full (the device is not sending: flow control, or
+        // it is gone), and waiting for it would only stall the caller.
+        for (int calls = 0; calls < 2 && written < size;) {
+            const ssize_t n =
+                ::write(fd_, bytes.constData() + written, static_cast<std::size_t>(size - written));
+            if (n > 0) {
+                written += n;
+                ++calls;
+            } else if (n == -1 && errno == EINTR) {
+                continue;
+            } else {
+                if (n == 0)
+                    failure = "the device took nothing";
+                else if (errno == EAGAIN || errno == EWOULDBLOCK)
+                    failure = "the device's output queue is full";
+                else
+                    failure = errorText(errno);
+                break;
+            }
+        }
+        if (written > 0 && written < size)
+            failure = "the device took only " + std::to_string(written) + " of them"
+                + (failure.empty() ? std::string() : " (" + failure + ")");
+    }
+    auto* d = delegate_.load();
+    if (failure.empty()) {
+        if (d)
+            d->connectionSentData(bytes);
+        return written;
+    }
+    const std::string text = "Write of " + std::to_string(size) + " bytes failed: " + failure + ".";
+    // Request frames are short; anything longer is cut.
+    constexpr qsizetype kDumpMost = 64;
+    log(enumLogLevel::error, "Write()",
+        text + " Bytes: " + hexDump(bytes.left(kDumpMost)) + (size > kDumpMost ? "..." : ""));
+    if (d)
+        d->connectionState(enumCMAlertLevel::Critical, enumInfoMessages::SentData, QString::fromStdString(text));
+    return written > 0 ? written : -1;
 }
 
 void Serial::ReceiverCtrl(enumReceiverState wanted)
@@ -307,12 +377,26 @@ void Serial::ReceiverCtrl(enumReceiverState wanted)
             if (auto* d = delegate_.load())
                 d->connectionState(enumCMAlertLevel::Nominal, enumInfoMessages::Connected, QStringLiteral("Connected"));
             wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+            {
+                std::lock_guard lock(receiverMutex_);
+                resumeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+            }
             const int fd = fd_;
             const int wake = wakeFd_;
-            reader_ = std::thread([this, fd, wake] { readerLoop(fd, wake); });
+            const int resume = resumeFd_;
+            reader_ = std::thread([this, fd, wake, resume] { readerLoop(fd, wake, resume); });
         }
     }
     log(enumLogLevel::debug, "ReceiverCtrl()", "Leaving ReceiverCtrl()...");
+}
+
+void Serial::resumeReceiving()
+{
+    std::lock_guard lock(receiverMutex_);
+    if (resumeFd_ != -1) {
+        const uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(resumeFd_, &one, sizeof one);
+    }
 }
 
 void Serial::joinReader()
@@ -328,14 +412,45 @@ void Serial::joinReader()
         ::close(wakeFd_);
         wakeFd_ = -1;
     }
+    std::lock_guard lock(receiverMutex_);
+    if (resumeFd_ != -1) {
+        ::close(resumeFd_);
+        resumeFd_ = -1;
+    }
 }
 
-void Serial::readerLoop(int fd, int wakeFd)
+bool Serial::waitWhileBacklogged(int wakeFd, int resumeFd)
+{
+    for (;;) {
+        const auto* d = delegate_.load();
+        if (d == nullptr || !d->receiveBacklogged())
+            return true;
+        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {resumeFd, POLLIN, 0}};
+        // Without a resume descriptor the backlog is looked at again now
+        // and then.
+        const int ready = ::poll(fds, 2, resumeFd == -1 ? 20 : -1);
+        if (ready == -1 && errno != EINTR)
+            return true;
+        if (fds[0].revents != 0)
+            return false;
+        if (fds[1].revents != 0) {
+            uint64_t count = 0;
+            [[maybe_unused]] auto n = ::read(resumeFd, &count, sizeof count);
+        }
+    }
+}
+
+void Serial::readerLoop(int fd, int wakeFd, int resumeFd)
 {
     std::array<char, kReadChunk> buffer{};
     pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
     const int watched = wakeFd == -1 ? 1 : 2;
     for (;;) {
+        // Frames enough are waiting for the main thread: read nothing more
+        // until it has worked them down. What the device sends meanwhile
+        // waits in its buffer, and flow control holds the sender back.
+        if (!waitWhileBacklogged(wakeFd, resumeFd))
+            return;
         fds[0].revents = 0;
         fds[1].revents = 0;
         const int ready = ::poll(fds, static_cast<nfds_t>(watched), -1);
@@ -360,8 +475,12 @@ void Serial::readerLoop(int fd, int wakeFd)
         if (auto* d = delegate_.load())
             d->connectionState(enumCMAlertLevel::Critical, enumInfoMessages::Cancelled, QString::fromStdString(text));
         log(enumLogLevel::critical, "Receiver()", text);
-        std::lock_guard lock(receiverMutex_);
-        receiverState_ = enumReceiverState::Stopped;
+        {
+            std::lock_guard lock(receiverMutex_);
+            receiverState_ = enumReceiverState::Stopped;
+        }
+        if (lostHandler_)
+            lostHandler_();
         return;
     }
 }

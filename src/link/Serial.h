@@ -5,15 +5,23 @@
 // Responsibilities: opens the device (exclusive, close-on-exec, not the
 // controlling terminal), sets up a raw 8N1 line at the wanted rate with every
 // byte value passing, writes request frames, and runs a reader thread that
-// hands every byte read to the delegate. Modem lines go through ModemLines;
-// a device without them (a pseudo-terminal) silently skips them.
+// hands every byte read to the delegate. A refused open is logged with its
+// reason (a device the user may not use names the group that may); a write
+// the device did not take whole is logged and reported as a failure, never
+// as sent. While the delegate says it has enough received frames waiting,
+// the reader stops reading (the device's own buffer and flow control hold
+// the rest; nothing read is dropped) until resumeReceiving. When a read
+// fails (the device went away) the reader reports it and ends, and the lost
+// handler hears of it. Modem lines go through ModemLines; a device without
+// them (a pseudo-terminal) silently skips them.
 //
 // Threads: Open, Close, Configure, Write, ReceiverCtrl and setModemLine are
-// called on the main thread (one caller at a time). The reader thread waits
-// on the device and on a wake-up descriptor, reads at most 1024 bytes at a
-// time and reports connectionReceivedData / connectionState from that thread.
-// Write reports connectionSentData, and the receiver start its "Connected"
-// event, on the caller's thread.
+// called on the main thread (one caller at a time); resumeReceiving on any
+// thread. The reader thread waits on the device and on two wake-up
+// descriptors (stop, resume), reads at most 1024 bytes at a time and reports
+// connectionReceivedData / connectionState and the lost handler from that
+// thread. Write reports connectionSentData, and the receiver start its
+// "Connected" event, on the caller's thread.
 //
 // Include this header before <termios.h>: termios defines macros named like
 // the bit-rate cases.
@@ -32,10 +40,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -95,15 +105,27 @@ public:
     // Tests replace the modem-line access with a recording fake.
     void setModemLines(std::shared_ptr<ModemLines> lines) { modemLines_ = std::move(lines); }
 
-    bool Open(const QString& path, enumSerialRWMode mode);
+    // A refused open logs why at ERROR unless `reportFailure` is false;
+    // openFailure() keeps the reason either way.
+    bool Open(const QString& path, enumSerialRWMode mode, bool reportFailure = true);
     bool Close();
     bool Configure(enumSerialBitRate bitRate, enumSerialDataBits dataBits, enumSerialParity parity,
                    enumSerialStopBits stopBits, enumSerialFlowCtrl flowControl);
-    // The count the write call returned; -1 when the device is not open. The
-    // delegate hears of every byte given, whatever was written.
+    // The number of bytes the device took, -1 when it took none (or is not
+    // open). Only a whole write reaches the delegate as sent data; anything
+    // less is logged at ERROR with its reason and reported as Critical /
+    // SentData.
     int64_t Write(const QByteArray& bytes);
     void ReceiverCtrl(enumReceiverState wanted);
+    // The reader waits while the delegate is backlogged; this lets it look
+    // again. Any thread.
+    void resumeReceiving();
+    // Called on the reader thread after a failed read ended the receiver
+    // (the device went away). Set before the receiver first starts.
+    void setLostHandler(std::function<void()> handler) { lostHandler_ = std::move(handler); }
 
+    // Why the last open failed; empty after a successful one.
+    const std::string& openFailure() const { return openFailure_; }
     // Raises or drops one modem line (TIOCM_RTS or TIOCM_DTR) while open; a
     // device without modem lines is left alone.
     void setModemLine(int line, bool raise);
@@ -124,12 +146,17 @@ public:
 private:
     void dropModemLines();
     void joinReader();
-    void readerLoop(int fd, int wakeFd);
+    void readerLoop(int fd, int wakeFd, int resumeFd);
+    // Waits until the delegate is no longer backlogged; false when told to
+    // stop meanwhile.
+    bool waitWhileBacklogged(int wakeFd, int resumeFd);
     void log(enumLogLevel level, std::string_view function, std::string_view message) const;
 
     FileLogger& fileLogger;
     std::atomic<CommunicationsDelegate*> delegate_{nullptr};
     std::shared_ptr<ModemLines> modemLines_;
+    std::function<void()> lostHandler_;
+    std::string openFailure_;
 
     int fd_ = -1;
     QString interfaceName_;
@@ -146,4 +173,5 @@ private:
     enumReceiverState receiverState_ = enumReceiverState::Stopped;
     std::thread reader_;
     int wakeFd_ = -1;
+    int resumeFd_ = -1;
 };

@@ -3,9 +3,15 @@
 #include "support/FileLogger.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <map>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -89,4 +95,45 @@ std::vector<std::string> SerialInterfaces::GetInterfaces() const
     message += ']';
     fileLogger.Log(enumLogLevel::debug, "Serial", "GetInterfaces()", message);
     return list;
+}
+
+std::string SerialDeviceGroup(const fs::path& device)
+{
+    struct stat info {};
+    if (::stat(device.c_str(), &info) != 0)
+        return {};
+    std::vector<char> buffer(4096);
+    group entry {};
+    group* found = nullptr;
+    while (::getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &found) == ERANGE
+           && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (found != nullptr && found->gr_name != nullptr && *found->gr_name != '\0')
+        return found->gr_name;
+    return std::to_string(info.st_gid);
+}
+
+std::string SerialNoAccessText(const fs::path& device)
+{
+    const std::string text = "your user may not read and write the device";
+    struct stat info {};
+    const std::string group = SerialDeviceGroup(device);
+    if (group.empty() || ::stat(device.c_str(), &info) != 0)
+        return text + ": ask the administrator for access to it";
+    if (info.st_gid == 0)
+        // Joining the root group is no advice to give.
+        return text + ", which only the root group may use: ask the administrator to give a group of yours "
+                      "access to it";
+    if ((info.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+        return text + ", which its group " + group + " may not read and write either: ask the administrator "
+                      "for access to it";
+    return text + ", which belongs to the " + group + " group: add your user to the " + group
+        + " group, then log in again";
+}
+
+bool SerialDeviceRefused(const fs::path& device)
+{
+    if (::faccessat(AT_FDCWD, device.c_str(), R_OK | W_OK, AT_EACCESS) == 0)
+        return false;
+    return errno == EACCES || errno == EPERM;
 }

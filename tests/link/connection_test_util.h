@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <mutex>
@@ -50,6 +51,10 @@ public:
         std::lock_guard lock(mutex_);
         states_.push_back({level, state, message});
     }
+    bool receiveBacklogged() const override { return backlogged; }
+
+    // What receiveBacklogged answers.
+    std::atomic_bool backlogged{false};
 
     std::vector<QByteArray> sent() const
     {

@@ -119,9 +119,14 @@ TEST_F(SerialTest, RefusalsReturnFalseAndLogTheirLines)
     EXPECT_FALSE(serial.Open(QString(), enumSerialRWMode::readWrite));
     EXPECT_FALSE(serial.Close());
     EXPECT_FALSE(serial.Open(QStringLiteral("/nonexistent/ttyQ0"), enumSerialRWMode::readWrite));
+    // A write with nothing open is a failure, never sent data.
     EXPECT_EQ(serial.Write(QByteArray("\x01\x02", 2)), -1);
-    ASSERT_EQ(delegate.sent().size(), 1u); // reported even though nothing went out
-    EXPECT_EQ(delegate.sent()[0], QByteArray("\x01\x02", 2));
+    EXPECT_TRUE(delegate.sent().empty());
+    ASSERT_EQ(delegate.states().size(), 1u);
+    EXPECT_EQ(delegate.states()[0].level, enumCMAlertLevel::Critical);
+    EXPECT_EQ(delegate.states()[0].state, enumInfoMessages::SentData);
+    EXPECT_EQ(delegate.states()[0].message, "Write of 2 bytes failed: the device is not open.");
+    EXPECT_TRUE(log.contains("ERROR Main Serial Write(): Write of 2 bytes failed: the device is not open. Bytes: 01 02 "));
 
     openRaw();
     EXPECT_FALSE(serial.Configure(rate(9600), enumSerialDataBits::Eight, enumSerialParity::None,
@@ -135,11 +140,14 @@ TEST_F(SerialTest, RefusalsReturnFalseAndLogTheirLines)
                   "DTR/DSR flow control is not supported on this system.",
                   "Bitrate=9600, Databits=Eight, Parity=None, Stopbits=One, FlowCtrl=DTRDSR, Success=false",
               }));
+    // A refused open says why; an empty path is refused without trying.
     const auto opens = log.messages("Serial", "Open()");
-    ASSERT_EQ(opens.size(), 3u);
+    ASSERT_EQ(opens.size(), 4u);
     EXPECT_EQ(opens[0], "Interface=, Success=false");
     EXPECT_EQ(opens[1], "Interface=, Success=false");
-    EXPECT_EQ(opens[2], "Interface=" + pty.slavePath().toStdString() + ", Success=true");
+    EXPECT_EQ(opens[2], "Open of /nonexistent/ttyQ0 failed: there is no such device (is it plugged in?).");
+    EXPECT_EQ(opens[3], "Interface=" + pty.slavePath().toStdString() + ", Success=true");
+    EXPECT_TRUE(log.contains("ERROR Main Serial Open(): Open of /nonexistent/ttyQ0 failed"));
     EXPECT_EQ(log.messages("Serial", "Close()"),
               (std::vector<std::string>{"Entry. Interface state=false", "Exit. Interface state=false, Success=false"}));
 }
@@ -168,6 +176,8 @@ TEST_F(SerialTest, ASecondOpenOfALockedDeviceFailsAtOnce)
     other.setModemLines(lines);
     EXPECT_FALSE(other.Open(pty.slavePath(), enumSerialRWMode::readWrite));
     EXPECT_FALSE(other.State());
+    EXPECT_EQ(other.openFailure(),
+              "Open of " + pty.slavePath().toStdString() + " failed: the device is in use by another program.");
     // Re-opening the same transport releases its own lock first.
     EXPECT_TRUE(serial.Open(pty.slavePath(), enumSerialRWMode::readWrite));
     ASSERT_TRUE(serial.Close());
@@ -211,11 +221,83 @@ TEST_F(SerialTest, PeerClosingEndsTheReceiverAndCloseStillSucceeds)
     EXPECT_TRUE(log.contains("CRITICAL Background Serial Receiver(): " + states[1].message.toStdString()));
 
     EXPECT_TRUE(serial.State()); // the descriptor stays open until closed
+    // Writing to the device that went away fails and says why.
+    EXPECT_EQ(serial.Write(QByteArray("\x55\x55\x55\x01\x90\x90", 6)), -1);
+    EXPECT_TRUE(delegate.sent().empty());
+    EXPECT_EQ(delegate.states().back().state, enumInfoMessages::SentData);
+    EXPECT_TRUE(log.contains("ERROR Main Serial Write(): Write of 6 bytes failed: Input/output error. Bytes: 55 55 "
+                             "55 01 90 90 "));
     EXPECT_TRUE(serial.Close());
     EXPECT_EQ(serial.fd(), -1);
     EXPECT_EQ(log.messages("Serial", "ReceiverCtrl()"),
               (std::vector<std::string>{"Starting Receiver()...", "Leaving ReceiverCtrl()...",
                                         "Leaving ReceiverCtrl()..."}));
+}
+
+TEST_F(SerialTest, AWriteTheDeviceDoesNotTakeWholeIsAFailure)
+{
+    openRaw();
+    // Nobody reads the other end: the output queue fills and stays full.
+    const QByteArray big(1 << 20, '\x5a');
+    const int64_t taken = serial.Write(big);
+    EXPECT_GT(taken, 0);
+    EXPECT_LT(taken, big.size());
+    // The kernel moves what it took on in the background: top the queue up
+    // until it takes nothing more.
+    for (int round = 0; round < 2; ++round) {
+        spin(std::chrono::milliseconds(20));
+        while (::write(serial.fd(), big.constData(), 4096) > 0) {
+        }
+    }
+    EXPECT_EQ(serial.Write(QByteArray("\x55\x55\x55\x01\x90\x90", 6)), -1);
+    EXPECT_TRUE(delegate.sent().empty());
+    const auto failures = log.messages("Serial", "Write()");
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0].rfind("Write of 1048576 bytes failed: the device took only " + std::to_string(taken)
+                                    + " of them",
+                                0),
+              0u)
+        << failures[0];
+    EXPECT_EQ(failures[1], "Write of 6 bytes failed: the device's output queue is full. Bytes: 55 55 55 01 90 90 ");
+    const auto states = delegate.states();
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[1].level, enumCMAlertLevel::Critical);
+    EXPECT_EQ(states[1].state, enumInfoMessages::SentData);
+
+    // Once the other end reads, whole writes are sent again.
+    pty.read(std::size_t(1) << 21, std::chrono::milliseconds(200));
+    EXPECT_EQ(serial.Write(QByteArray("\x55\x55\x55\x01\x90\x90", 6)), 6);
+    ASSERT_EQ(delegate.sent().size(), 1u);
+}
+
+TEST_F(SerialTest, TheReaderWaitsWhileTheReceiverIsBackloggedAndLosesNothing)
+{
+    openRaw();
+    delegate.backlogged = true;
+    serial.ReceiverCtrl(enumReceiverState::Running);
+    QByteArray sent(3000, '\0');
+    for (int i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<char>(i * 13);
+    pty.write(sent);
+    spin(std::chrono::milliseconds(50));
+    EXPECT_TRUE(delegate.received().empty());
+
+    // A resume while still backlogged reads nothing either.
+    serial.resumeReceiving();
+    spin(std::chrono::milliseconds(20));
+    EXPECT_TRUE(delegate.received().empty());
+
+    delegate.backlogged = false;
+    serial.resumeReceiving();
+    ASSERT_TRUE(waitUntil([&] { return delegate.receivedBytes().size() >= sent.size(); }));
+    EXPECT_EQ(delegate.receivedBytes(), sent);
+
+    // A reader held back still stops at once when the device is closed.
+    delegate.backlogged = true;
+    pty.write(sent);
+    spin(std::chrono::milliseconds(20));
+    EXPECT_TRUE(serial.Close());
+    EXPECT_EQ(serial.receiverState(), enumReceiverState::Stopped);
 }
 
 TEST_F(SerialTest, OpenAndConfigureDropDtrThenRts)
