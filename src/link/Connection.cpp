@@ -6,6 +6,7 @@
 #include "codec/Type2_MessageTypeTranslator.h"
 #include "codec/Type2_RxMessageExtraction.h"
 #include "link/Network.h"
+#include "link/PollScheduler.h"
 #include "support/FileLogger.h"
 
 #include <QMetaObject>
@@ -53,12 +54,15 @@ Connection::Connection(qvstore::Uuid connectionID, enumInterfaceProtocols protoc
       dbConnection_(DBSchemaV1::DBModelConnection::make())
 {
     serial.setDelegate(this);
+    // From the reader thread: the device went away.
+    serial.setLostHandler([this] { QMetaObject::invokeMethod(this, [this] { serialLost(); }, Qt::QueuedConnection); });
     network->setDelegate(this);
 }
 
 Connection::~Connection()
 {
     // Stop every transport thread before any member it reports into goes.
+    endSerialReopen();
     if (serial.State())
         serial.Close();
     serial.setDelegate(nullptr);
@@ -185,6 +189,7 @@ bool Connection::Start()
     UIP.setTimeOfLastResponse(QString());
     UIP.setLCDContent(QString());
     endPollScheduler();
+    endSerialReopen();
     setStopTimedMessage(false);
     offAwaited_ = false;
     ++run_;
@@ -202,6 +207,8 @@ bool Connection::Start()
     responses->setBackpressure(kRxBacklogHigh, kRxBacklogLow, [this] {
         if (interfaceType_ == enumInterfaceType::Network)
             network->resumeReceiving();
+        else
+            serial.resumeReceiving();
     });
     {
         std::lock_guard lock(streamMutex_);
@@ -294,6 +301,10 @@ bool Connection::Stop()
                     "Connection is configured to awaken amplifier using RTS or DTR.  Sending Off is not necessary. "
                     "Connection: "
                         + idText());
+            } else if (serialGone_) {
+                // Nothing can reach an amplifier whose device has gone.
+                log(enumLogLevel::debug, "Stop()",
+                    "The serial interface is gone, Off cannot be sent. Connection: " + idText());
             } else {
                 sendOff = true;
             }
@@ -325,6 +336,7 @@ bool Connection::Stop()
 void Connection::closeLink()
 {
     setStopTimedMessage(true);
+    endSerialReopen();
     state.setState(enumStateModelStates::Disconnected);
     if (interfaceType_ == enumInterfaceType::Network) {
         network->Close();
@@ -452,7 +464,9 @@ void Connection::consumeRequest(RequestConsumer& consumer, MessageEnvelope& enve
     if (interfaceType_ == enumInterfaceType::Network) {
         if (network->Send(bytes))
             UIP.setTxMessageCount(UIP.TxMessageCount() + 1);
-    } else if (serial.Write(bytes) > 0) {
+    } else if (serialGone_) {
+        // The device has gone: nothing is sent until it is back.
+    } else if (serial.Write(bytes) == static_cast<int64_t>(bytes.size())) {
         UIP.setTxMessageCount(UIP.TxMessageCount() + 1);
     }
 }

@@ -22,6 +22,12 @@
 // of the received-message stream, which hands every frame to the main thread
 // as a queued job.
 //
+// A serial device that goes away while the link is open (an adapter
+// unplugged) is closed and opened again by its path every 2 s, on the tick
+// source and the clock, until it opens or the link is stopped; the outage
+// and the recovery are reported once each and nothing is sent meanwhile
+// (ConnectionSerial.cpp).
+//
 // Lifetime: made by the registry on a connection's first start and kept
 // until the program ends. The destructor closes both transports (joining
 // their threads) before anything else goes, so no transport calls back into
@@ -58,6 +64,7 @@
 class FileLogger;
 class PollScheduler;
 class TickSource;
+class TickSubscription;
 
 class Connection : public QObject, public CommunicationsDelegate {
     Q_OBJECT
@@ -188,6 +195,11 @@ public:
     // How long Stop waits for the Off reply before closing the link itself.
     static constexpr std::chrono::milliseconds kOffReplyGuard{2000};
 
+    // How often a serial device that went away is opened again.
+    static constexpr std::chrono::milliseconds kSerialReopenInterval{2000};
+    // True while the serial device has gone away and is being opened again.
+    bool serialDeviceGone() const { return serialGone_; }
+
 signals:
     void interfaceProtocolChanged();
     void interfaceTypeChanged();
@@ -225,6 +237,11 @@ private:
     void markConnected();
     bool linkClosed() const;
     void closeAfterOffReply();
+    // A serial device that went away (ConnectionSerial.cpp).
+    void serialLost();
+    void serialReopenTick();
+    bool reopenSerial();
+    void endSerialReopen();
 
     // Read by the delivering transport thread.
     std::atomic<enumInterfaceProtocols> interfaceProtocol_;
@@ -260,6 +277,13 @@ private:
     // The poll task of the current run and its tick source (ConnectionPoll.cpp).
     std::shared_ptr<TickSource> tickSource_;
     std::shared_ptr<PollScheduler> pollScheduler_;
+
+    // The serial device went away and is being opened again: when it was
+    // last tried, the last failure reported, and the ticks that drive it.
+    bool serialGone_ = false;
+    TimePoint lastReopenAttempt_{};
+    std::string lastReopenFailure_;
+    std::unique_ptr<TickSubscription> reopenTicks_;
 };
 
 template <>

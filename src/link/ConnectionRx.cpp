@@ -34,6 +34,7 @@ void Connection::SetUIControls(uint8_t flagsByte, uint8_t extra)
 void Connection::closeAfterOffReply()
 {
     setStopTimedMessage(true);
+    endSerialReopen();
     state.setState(enumStateModelStates::Disconnected);
     if (interfaceType_ == enumInterfaceType::Network) {
         network->Close();

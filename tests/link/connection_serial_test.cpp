@@ -1,15 +1,24 @@
 // A serial Connection against the amplifier simulator on a pseudo-terminal:
 // start and stop with their log lines, strict request order, every reply
 // frame handed to the main thread, modem-line order, the Off command and
-// its guard, and open/close rounds under a flood.
+// its guard, open/close rounds under a flood, a flooding device held back,
+// and a device that goes away and comes back.
 
 #include "link/Connection.h"
 #include "link/PollScheduler.h"
 
 #include "connection_test_util.h"
+#include "flood_frames.h"
 #include "support/ampsim/AmpSim.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <poll.h>
+
+#include <filesystem>
+#include <thread>
 
 using namespace linktest;
 using namespace std::chrono_literals;
@@ -439,6 +448,302 @@ TEST_F(SerialConnectionTest, ManyRoundsUnderAFlood)
     spin(50ms);
     EXPECT_GT(frames.size(), 0u);
     EXPECT_LT(conn->RxByteBuffer.bytes.capacity(), 1u << 20);
+}
+
+// A device behind a pseudo-terminal that writes a fixed number of numbered
+// status frames as fast as the line takes them, and counts the requests it
+// is sent.
+class PtyFloodPeer {
+public:
+    PtyFloodPeer() = default;
+    ~PtyFloodPeer()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    bool ok() const { return pty_.ok(); }
+    std::string slavePath() const { return pty_.slavePath().toStdString(); }
+
+    void flood(uint32_t frames)
+    {
+        thread_ = std::thread([this, frames] { run(frames); });
+    }
+    uint32_t framesWritten() const { return written_; }
+    std::size_t requestsReceived() const
+    {
+        std::lock_guard lock(mutex_);
+        return received_.count(QByteArray("\x55\x55\x55", 3));
+    }
+
+private:
+    void run(uint32_t frames)
+    {
+        const int fd = pty_.master();
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        QByteArray pending;
+        qsizetype offset = 0;
+        uint32_t next = 0;
+        while (!stop_) {
+            if (offset == pending.size() && next < frames) {
+                pending.clear();
+                offset = 0;
+                for (uint32_t end = std::min(frames, next + 64); next < end; ++next)
+                    pending += floodtest::numberedType2Frame(next);
+            }
+            const bool sending = offset < pending.size();
+            pollfd p{fd, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            if (p.revents & POLLIN) {
+                char buffer[4096];
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    std::lock_guard lock(mutex_);
+                    received_.append(buffer, n);
+                }
+            }
+            if (sending && (p.revents & POLLOUT)) {
+                const ssize_t n = ::write(fd, pending.constData() + offset, static_cast<std::size_t>(pending.size() - offset));
+                if (n > 0) {
+                    offset += n;
+                    written_ = static_cast<uint32_t>((next - (pending.size() - offset) / floodtest::kFrameBytes));
+                }
+            }
+        }
+    }
+
+    PtyPair pty_;
+    std::thread thread_;
+    std::atomic_bool stop_{false};
+    std::atomic<uint32_t> written_{0};
+    mutable std::mutex mutex_;
+    QByteArray received_;
+};
+
+// A device that sends valid frames faster than the main thread handles them
+// is read no faster than they are handled: the frames waiting stay few,
+// every frame is handled in order, and polling goes on afterwards. The
+// device sends a fixed number of frames, many times the backlog limit.
+TEST(SerialFlood, AFloodingDeviceIsHeldBackAndEveryFrameIsHandledInOrder)
+{
+    constexpr uint32_t kFrames = 10000;
+    static_assert(kFrames > 30 * Connection::kRxBacklogHigh);
+    TestLog log;
+    // Per-frame DEBUG lines would measure the log, not the link.
+    log.logger().SetLogLevel(enumLogLevel::error);
+    PtyFloodPeer peer;
+    ASSERT_TRUE(peer.ok());
+    auto ticks = std::make_shared<ManualTickSource>();
+    auto row = Row::make();
+    row->setInterface(peer.slavePath());
+    Connection conn(qvstore::Uuid::random(), enumInterfaceProtocols::Expert1kfaRev20, enumInterfaceType::Serial,
+                    log.logger());
+    conn.serial.setModemLines(std::make_shared<RecordingModemLines>());
+    conn.setTickSource(ticks);
+    conn.setDbConnection(row);
+    uint32_t handled = 0;
+    bool inOrder = true;
+    std::size_t mostWaiting = 0;
+    conn.setRxTap([&](const RxEnvelopePtr& envelope) {
+        inOrder = inOrder && floodtest::sequenceOf(envelope->Type2) == handled;
+        ++handled;
+        if (const auto stream = conn.responseMessageStream())
+            mostWaiting = std::max(mostWaiting, stream->pending());
+    });
+    ASSERT_TRUE(conn.Start());
+
+    peer.flood(kFrames);
+    ASSERT_TRUE(waitUntil([&] { return handled == kFrames; }, std::chrono::minutes(3)))
+        << handled << " of " << kFrames << " handled, " << peer.framesWritten() << " written";
+    EXPECT_TRUE(inOrder);
+    // One 1024-byte read past the limit at most.
+    EXPECT_LE(mostWaiting, Connection::kRxBacklogHigh + Serial::kReadChunk / floodtest::kFrameBytes + 1);
+    EXPECT_EQ(conn.state.State(), enumStateModelStates::Connected);
+
+    // Type 2 polls every fifth tick, flood or not.
+    const std::size_t polled = peer.requestsReceived();
+    ticks->Tick(10);
+    ASSERT_TRUE(waitUntil([&] { return peer.requestsReceived() == polled + 2; }));
+    EXPECT_EQ(conn.UIP.TxMessageCount(), 2u);
+    conn.Stop();
+}
+
+// The device goes away under a started link (the adapter unplugged) and a
+// new one appears at the same path (plugged in again): the outage and the
+// recovery are reported once each, nothing is sent meanwhile, the path is
+// opened again 2 s after the last try with the first open's settings and
+// lines, and Stop during an outage ends the retries.
+class SerialReopenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        link = dir.filePath("ttyAMP").toStdString();
+        row->setInterface(link);
+        row->setRaiseDTR(true);
+        conn = std::make_unique<Connection>(qvstore::Uuid::random(), enumInterfaceProtocols::ExpertDefault,
+                                            enumInterfaceType::Serial, log.logger(), clock);
+        conn->serial.setModemLines(lines);
+        conn->setTickSource(ticks);
+        conn->setDbConnection(row);
+        id = conn->ConnectionID.toString();
+    }
+
+    void TearDown() override
+    {
+        conn.reset();
+        for (auto& sim : sims)
+            sim->stop();
+    }
+
+    // A new simulator, with the link moved to it the way udev replaces an
+    // alias: in one rename.
+    ampsim::AmpSim& plugIn()
+    {
+        sims.push_back(std::make_unique<ampsim::AmpSim>(ampsim::Family::Type1));
+        const std::string target = sims.back()->startPty();
+        EXPECT_FALSE(target.empty());
+        const std::string fresh = link + ".new";
+        std::filesystem::remove(fresh);
+        std::filesystem::create_symlink(target, fresh);
+        std::filesystem::rename(fresh, link);
+        return *sims.back();
+    }
+
+    void tickAfter(std::chrono::milliseconds time)
+    {
+        clock->Advance(time);
+        ticks->Tick();
+        spin(std::chrono::milliseconds(5));
+    }
+
+    bool answered(ampsim::AmpSim& sim)
+    {
+        const uint64_t before = conn->UIP.RxMessageCount();
+        conn->QueueRequest(enumRequestPriority::Urgent, enumRequestMessageType::GetStatus);
+        // (The request consumer runs on this thread: wait with the loop turning.)
+        return waitUntil([&] { return sim.requestCount() > 0 && conn->UIP.RxMessageCount() > before; },
+                         std::chrono::seconds(10))
+            && conn->state.State() == enumStateModelStates::Connected;
+    }
+
+    std::size_t openLines() { return log.messages("Serial", "Open()").size(); }
+
+    QTemporaryDir dir;
+    std::string link;
+    TestLog log;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(std::chrono::system_clock::now());
+    std::shared_ptr<ManualTickSource> ticks = std::make_shared<ManualTickSource>();
+    std::shared_ptr<RecordingModemLines> lines = std::make_shared<RecordingModemLines>();
+    std::shared_ptr<Row> row = Row::make();
+    std::vector<std::unique_ptr<ampsim::AmpSim>> sims;
+    std::unique_ptr<Connection> conn;
+    std::string id;
+};
+
+TEST_F(SerialReopenTest, ADeviceThatGoesAwayIsOpenedAgainWhenItComesBack)
+{
+    ampsim::AmpSim& first = plugIn();
+    ASSERT_TRUE(conn->Start());
+    const auto firstLines = lines->calls();
+    EXPECT_EQ(firstLines, (std::vector<std::string>{"DTR-", "RTS-", "set", "set", "DTR+"}));
+    ASSERT_TRUE(answered(first));
+
+    // Unplugged.
+    first.stop();
+    ASSERT_TRUE(waitUntil([&] { return conn->serialDeviceGone(); }));
+    EXPECT_EQ(conn->state.State(), enumStateModelStates::Disconnected);
+    EXPECT_FALSE(conn->serial.State()); // let go, so the device can come back under its name
+    EXPECT_TRUE(log.contains("INFO Main Connection SerialReopen(): Serial interface " + link
+                             + " went away, opening it again every 2 s. Connection: " + id));
+
+    // Nothing is sent while it is gone; a write there is a failure.
+    const uint64_t sentBefore = conn->UIP.TxMessageCount();
+    const std::size_t sentLines = log.messages("Connection", "connectionSentData()").size();
+    conn->QueueRequest(enumRequestPriority::Urgent, enumRequestMessageType::Operate);
+    spin(std::chrono::milliseconds(20));
+    EXPECT_EQ(conn->UIP.TxMessageCount(), sentBefore);
+    EXPECT_EQ(conn->serial.Write(ampsim::AmpSim::type1Request(0x90)), -1);
+    EXPECT_TRUE(log.contains("ERROR Main Serial Write(): Write of 6 bytes failed: the device is not open."));
+    EXPECT_EQ(log.messages("Connection", "connectionSentData()").size(), sentLines);
+
+    // Looked for quietly while there is nothing at the path.
+    const std::size_t opensWhileGone = openLines();
+    for (int i = 0; i < 3; ++i)
+        tickAfter(Connection::kSerialReopenInterval);
+    EXPECT_EQ(openLines(), opensWhileGone);
+
+    // Plugged in again, with the lines of a new device: opened on the first
+    // tick 2 s after the last try.
+    ampsim::AmpSim& second = plugIn();
+    lines = std::make_shared<RecordingModemLines>();
+    conn->serial.setModemLines(lines);
+    tickAfter(Connection::kSerialReopenInterval - std::chrono::milliseconds(100));
+    EXPECT_TRUE(conn->serialDeviceGone());
+    tickAfter(std::chrono::milliseconds(100));
+    ASSERT_FALSE(conn->serialDeviceGone());
+    EXPECT_TRUE(conn->serial.State());
+    EXPECT_EQ(lines->calls(), firstLines);
+    EXPECT_EQ(conn->serial.bitRate(), enumSerialBitRate::B115200);
+    EXPECT_TRUE(log.contains("INFO Main Connection SerialReopen(): Serial interface " + link
+                             + " is back. Connection: " + id));
+    ASSERT_TRUE(answered(second));
+    EXPECT_EQ(second.requestCodes(), (std::vector<uint8_t>{0x90})); // the Operate queued while gone is not among them
+
+    // One outage and one recovery in the log, whatever the ticks did.
+    EXPECT_EQ(log.count("CRITICAL "), 1u);
+    EXPECT_EQ(log.count("EventID: Cancelled"), 1u);
+    EXPECT_EQ(log.count("EventID: Connected, EventMsg: Connected"), 2u); // the start and the return
+    EXPECT_EQ(log.count(" went away, "), 1u);
+    EXPECT_EQ(log.count(" is back. "), 1u);
+}
+
+TEST_F(SerialReopenTest, StopDuringAnOutageEndsTheRetries)
+{
+    ampsim::AmpSim& first = plugIn();
+    row->setSendOffCmd(true); // cannot be sent to a device that is gone
+    ASSERT_TRUE(conn->Start());
+    first.stop();
+    ASSERT_TRUE(waitUntil([&] { return conn->serialDeviceGone(); }));
+
+    ASSERT_TRUE(conn->Stop());
+    EXPECT_EQ(conn->state.State(), enumStateModelStates::InterfaceClosed);
+    EXPECT_FALSE(conn->serialDeviceGone());
+    plugIn();
+    const std::size_t opens = openLines();
+    for (int i = 0; i < 3; ++i)
+        tickAfter(Connection::kSerialReopenInterval);
+    EXPECT_EQ(openLines(), opens);
+    EXPECT_FALSE(conn->serial.State());
+    EXPECT_EQ(conn->state.State(), enumStateModelStates::InterfaceClosed);
+    EXPECT_EQ(ticks->subscriberCount(), 0u);
+}
+
+TEST_F(SerialReopenTest, ADeviceThatComesBackUnusableIsReportedOnceAndTriedAgain)
+{
+    ampsim::AmpSim& first = plugIn();
+    ASSERT_TRUE(conn->Start());
+    first.stop();
+    ASSERT_TRUE(waitUntil([&] { return conn->serialDeviceGone(); }));
+
+    // Something else holds the device that appeared.
+    plugIn();
+    Serial holder(log.logger());
+    holder.setModemLines(lines);
+    ASSERT_TRUE(holder.Open(QString::fromStdString(link), enumSerialRWMode::readWrite));
+    for (int i = 0; i < 3; ++i)
+        tickAfter(Connection::kSerialReopenInterval);
+    EXPECT_TRUE(conn->serialDeviceGone());
+    EXPECT_EQ(log.count("ERROR Main Connection SerialReopen(): Open of " + link
+                        + " failed: the device is in use by another program. Connection: " + id),
+              1u);
+
+    holder.Close();
+    tickAfter(Connection::kSerialReopenInterval);
+    EXPECT_FALSE(conn->serialDeviceGone());
+    EXPECT_TRUE(conn->serial.State());
 }
 
 } // namespace
