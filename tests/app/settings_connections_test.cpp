@@ -29,8 +29,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 
 using namespace windowtest;
@@ -393,6 +398,43 @@ TEST_F(ConnectionsWindowTest, ASecondOpeningAddsNothingAndLogsOnlyTheDeviceList)
     EXPECT_EQ(logCount("missing defaultWindow"), 0u);
     EXPECT_EQ(logCount("not known to this system"), 0u);
     EXPECT_EQ(view->editor()->interfaces(), std::vector<std::string>{"/dev/ttyA"});
+}
+
+TEST_F(ConnectionsWindowTest, ADeviceTheUserMayNotOpenIsMarkedWithItsGroupAndStillChoosable)
+{
+    windowTypes();
+    amplifier("A");
+    auto row = connection("Locked");
+    // A stand-in for a device node that belongs to the serial ports' group.
+    const group* owners = ::getgrnam("dialout");
+    if (owners == nullptr)
+        GTEST_SKIP() << "there is no dialout group to give the device to";
+    const std::string locked = dir_.filePath("ttyLOCKED").toStdString();
+    std::ofstream(locked).put('\n');
+    if (::chown(locked.c_str(), ::geteuid(), owners->gr_gid) != 0)
+        GTEST_SKIP() << "cannot give a file to the dialout group here";
+    ASSERT_EQ(::chmod(locked.c_str(), 0660), 0);
+
+    ConnectionView editor(row, row->Announce(),
+                          {context(), *dataModel_, *logger_,
+                           [&] { return std::vector<std::string>{"/dev/ttyA", locked}; },
+                           [&](const std::string& path) { return path == locked; }});
+    editor.LoadData();
+    QComboBox* picker = editor.controls().interfacePicker;
+    ASSERT_EQ(picker->count(), 3); // with the stored device, which is gone
+    EXPECT_EQ(picker->itemText(0), "/dev/ttyA");
+    EXPECT_FALSE(picker->itemData(0, Qt::ToolTipRole).isValid());
+    EXPECT_EQ(picker->itemText(1).toStdString(), locked + " (no access: dialout group)");
+    EXPECT_EQ(picker->itemData(1, Qt::ToolTipRole).toString().toStdString(),
+              "No access: your user may not read and write the device, which belongs to the dialout group: add your "
+              "user to the dialout group, then log in again.");
+
+    // Chosen all the same (the user may be about to join the group), the
+    // row stores the path itself.
+    picker->setCurrentIndex(1);
+    emit picker->activated(1);
+    EXPECT_EQ(row->interface(), locked);
+    EXPECT_EQ(picker->currentText().toStdString(), locked + " (no access: dialout group)");
 }
 
 // --- steppers

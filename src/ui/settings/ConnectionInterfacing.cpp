@@ -362,8 +362,17 @@ void ConnectionView::syncInterfacePicker()
 {
     const QSignalBlocker block(c_.interfacePicker);
     c_.interfacePicker->clear();
-    for (const std::string& path : Interfaces)
-        c_.interfacePicker->addItem(qs(path));
+    for (const std::string& path : Interfaces) {
+        // A device the user may not open says so, and which group may.
+        if (serialDeviceRefused_ && serialDeviceRefused_(path)) {
+            const std::string group = SerialDeviceGroup(path);
+            c_.interfacePicker->addItem(qs(path + " (no access" + (group.empty() ? "" : ": " + group + " group") + ")"));
+            c_.interfacePicker->setItemData(c_.interfacePicker->count() - 1,
+                                            qs("No access: " + SerialNoAccessText(path) + "."), Qt::ToolTipRole);
+        } else {
+            c_.interfacePicker->addItem(qs(path));
+        }
+    }
     const auto it = std::find(Interfaces.begin(), Interfaces.end(), connection_->interface());
     c_.interfacePicker->setCurrentIndex(it == Interfaces.end() ? -1 : static_cast<int>(it - Interfaces.begin()));
 }

@@ -49,7 +49,8 @@ ConnectionView::ConnectionView(std::shared_ptr<DBModelConnection> connection,
       modelContext_(services.modelContext),
       dataModel_(services.dataModel),
       fileLogger_(services.fileLogger),
-      serialDevices_(std::move(services.serialDevices))
+      serialDevices_(std::move(services.serialDevices)),
+      serialDeviceRefused_(std::move(services.serialDeviceRefused))
 {
     setObjectName(QStringLiteral("ConnectionView"));
     // The form scrolls by itself, so it takes all the height it is given.

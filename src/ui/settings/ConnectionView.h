@@ -25,6 +25,7 @@
 #include "control/DMRoot.h"
 #include "store/Store.h"
 #include "support/IPUtils.h"
+#include "support/SerialInterfaces.h"
 
 #include <functional>
 #include <memory>
@@ -60,6 +61,8 @@ public:
         FileLogger& fileLogger;
         // The computer's serial device paths.
         std::function<std::vector<std::string>()> serialDevices;
+        // Whether the user may not open a device; the list marks those.
+        std::function<bool(const std::string&)> serialDeviceRefused = SerialDeviceRefused;
     };
 
     // shownBefore: the amplifier model the previous editor of this window
@@ -180,6 +183,7 @@ private:
     DMRoot& dataModel_;
     FileLogger& fileLogger_;
     std::function<std::vector<std::string>()> serialDevices_;
+    std::function<bool(const std::string&)> serialDeviceRefused_;
 
     std::vector<std::string> Interfaces;
     ValidateNetEndpointResult ValidNetID;
