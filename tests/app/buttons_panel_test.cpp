@@ -183,12 +183,11 @@ TEST_F(ButtonsPanelTest, DisabledKeysSendNothing)
     press(&host.window, Qt::Key_O, Qt::ControlModifier);
 
     // A silent amplifier: the link leaves Connected and every key is off,
-    // whatever its flag says.
-    // (The poll scheduler would do so after 4 s; the replies in flight
-    // are let through first.)
+    // whatever its flag says. (The poll scheduler sees the silence after
+    // 4 s, so no reply still in flight can bring the link back.)
     sim().setSilent(true);
-    testsupport::spin(std::chrono::milliseconds(300));
-    live->state.setState(enumStateModelStates::Disconnected);
+    ASSERT_TRUE(waitUntil([&] { return live->state.State() == enumStateModelStates::Disconnected; },
+                          std::chrono::seconds(30)));
     EXPECT_TRUE(live->UIP.bTuneEnabled());
     EXPECT_FALSE(panel.key(Key::Tune)->isEnabled());
     press(&host.window, Qt::Key_T, Qt::ControlModifier);

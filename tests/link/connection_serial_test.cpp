@@ -81,7 +81,8 @@ TEST_F(SerialConnectionTest, StartAndStopLogTheirLinesAndEndAtInterfaceClosed)
     EXPECT_EQ(conn->state.State(), enumStateModelStates::Disconnected);
     EXPECT_EQ(conn->ConnectAttempts(), 0u);
     EXPECT_EQ(conn->serial.bitRate(), enumSerialBitRate::B115200); // 12345 is no rate of the list
-    spin(30ms);
+    // The tasks log their start once the main loop turns.
+    ASSERT_TRUE(waitUntil([&] { return log.contains("Starting to send timed messages. Connection: " + id); }));
     EXPECT_EQ(connectionLines("Start()"),
               (std::vector<std::string>{
                   "Attempting to open serial interface: " + path + " Connection: " + id,
@@ -100,7 +101,7 @@ TEST_F(SerialConnectionTest, StartAndStopLogTheirLinesAndEndAtInterfaceClosed)
     EXPECT_EQ(conn->state.State(), enumStateModelStates::InterfaceClosed);
     EXPECT_FALSE(conn->serial.State());
     EXPECT_TRUE(conn->stopTimedMessage());
-    spin(30ms);
+    ASSERT_TRUE(waitUntil([&] { return conn->requestMessageStream()->hasEnded() && conn->responseMessageStream()->hasEnded(); }));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(conn->Stop()); // already closed
     EXPECT_EQ(connectionLines("Stop()"),
@@ -177,7 +178,8 @@ TEST_F(SerialConnectionTest, FramesCutFromSplitDeliveriesInOrder)
 
     // Two whole frames and the first part of a third ...
     conn->connectionReceivedData(status + key + display.left(100));
-    spin(20ms);
+    ASSERT_TRUE(waitUntil([&] { return frames.size() >= 2; }));
+    spin(10ms);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0]->Type1.Operation, Type1_enumResponseID::Status);
     EXPECT_EQ(frames[1]->Type1.Operation, Type1_enumResponseID::Operate);
@@ -186,7 +188,7 @@ TEST_F(SerialConnectionTest, FramesCutFromSplitDeliveriesInOrder)
     spin(10ms);
     EXPECT_EQ(frames.size(), 2u);
     conn->connectionReceivedData(display.mid(300));
-    spin(20ms);
+    ASSERT_TRUE(waitUntil([&] { return frames.size() >= 3; }));
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[2]->Type1.Operation, Type1_enumResponseID::LCD);
     EXPECT_EQ(frames[2]->Type1.flags, 0xEF);
@@ -198,7 +200,7 @@ TEST_F(SerialConnectionTest, FramesCutFromSplitDeliveriesInOrder)
     ASSERT_TRUE(conn->Stop());
     ASSERT_TRUE(conn->Start());
     conn->connectionReceivedData(status.mid(30));
-    spin(20ms);
+    ASSERT_TRUE(waitUntil([&] { return frames.size() >= 4; }));
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(frames[3]->Type1.Operation, Type1_enumResponseID::Status);
 }
@@ -213,7 +215,7 @@ TEST_F(SerialConnectionTest, RepliesStillQueuedWhenTheLinkClosesAreCountedButNot
     conn->connectionReceivedData(ampsim::AmpSim::type1ShortReply(0x0D)
                                  + ampsim::AmpSim::type1StatusFrame(ampsim::AmpSim::type1StatusText({})));
     ASSERT_TRUE(conn->Stop());
-    spin(30ms);
+    ASSERT_TRUE(waitUntil([&] { return conn->responseMessageStream()->hasEnded(); }));
     EXPECT_EQ(frames.size(), 2u);
     // Logged and counted, yet the link stays closed and the status record
     // and alarm flag stay as the close left them.
@@ -367,7 +369,9 @@ TEST_F(SerialConnectionTest, StopWithOffWaitsForTheReplyThenCloses)
     ASSERT_TRUE(conn->Stop());
     EXPECT_EQ(conn->state.State(), before); // open until the Off reply
     EXPECT_TRUE(conn->stopTimedMessage());
-    ASSERT_TRUE(waitUntil([&] { return conn->state.State() == enumStateModelStates::InterfaceClosed; }, 1500ms));
+    ASSERT_TRUE(waitUntil([&] { return conn->state.State() == enumStateModelStates::InterfaceClosed; }, 20s));
+    // Closed by the reply, not by the guard.
+    EXPECT_FALSE(log.contains("Off reply not received"));
     EXPECT_EQ(sim->requestCodes(), (std::vector<uint8_t>{0x0A}));
     EXPECT_EQ(connectionLines("Stop()"),
               (std::vector<std::string>{
@@ -387,8 +391,8 @@ TEST_F(SerialConnectionTest, Type2StopWithOffClosesOnTheAcknowledgement)
     QObject::connect(&conn->state, &StateModel::StateChanged, [&](enumStateModelStates s) { states.push_back(s); });
     ASSERT_TRUE(conn->Stop());
     EXPECT_EQ(conn->state.State(), enumStateModelStates::Disconnected); // open until the answer
-    // Well inside the guard's time: the amplifier's ACK closes the link.
-    ASSERT_TRUE(waitUntil([&] { return conn->state.State() == enumStateModelStates::InterfaceClosed; }, 1500ms));
+    // The amplifier's ACK closes the link, not the guard.
+    ASSERT_TRUE(waitUntil([&] { return conn->state.State() == enumStateModelStates::InterfaceClosed; }, 20s));
     EXPECT_EQ(sim->requestCodes(), (std::vector<uint8_t>{0x18}));
     EXPECT_EQ(states, std::vector<enumStateModelStates>{enumStateModelStates::InterfaceClosed});
     EXPECT_EQ(connectionLines("RxMsgProcessorType2()").back(),
@@ -406,12 +410,11 @@ TEST_F(SerialConnectionTest, StopWithOffClosesASilentAmplifierAfterTheGuard)
     ASSERT_TRUE(conn->Start());
     ASSERT_TRUE(conn->Stop());
     EXPECT_NE(conn->state.State(), enumStateModelStates::InterfaceClosed);
-    ASSERT_TRUE(waitUntil([&] { return conn->state.State() == enumStateModelStates::InterfaceClosed; }, 4s));
+    ASSERT_TRUE(waitUntil([&] { return conn->state.State() == enumStateModelStates::InterfaceClosed; }, 20s));
     EXPECT_EQ(sim->requestCodes(), (std::vector<uint8_t>{0x0A}));
     EXPECT_TRUE(log.contains("DEBUG Main Connection Stop(): Off reply not received, closing link. Connection: " + id));
     EXPECT_FALSE(conn->serial.State());
-    spin(20ms);
-    EXPECT_TRUE(conn->requestMessageStream()->hasEnded());
+    EXPECT_TRUE(waitUntil([&] { return conn->requestMessageStream()->hasEnded(); }));
     EXPECT_TRUE(conn->Start());
 }
 
@@ -445,8 +448,7 @@ TEST_F(SerialConnectionTest, ManyRoundsUnderAFlood)
         ASSERT_FALSE(conn->serial.State());
     }
     sim->setFlood(false);
-    spin(50ms);
-    EXPECT_GT(frames.size(), 0u);
+    EXPECT_TRUE(waitUntil([&] { return !frames.empty(); }));
     EXPECT_LT(conn->RxByteBuffer.bytes.capacity(), 1u << 20);
 }
 

@@ -3,8 +3,10 @@
 // server for the Modbus gateway.
 
 #include "support/ampsim/AmpSim.h"
+#include "flood_frames.h"
 #include "link/Connection.h"
 #include "link/Network.h"
+#include "link/PollScheduler.h"
 #include "network_test_util.h"
 #include "support/modbus_peer.h"
 
@@ -18,7 +20,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -171,8 +172,8 @@ TEST_F(NetworkConnection, AdapterRestartIsReportedOnceAndTheLinkComesBack)
 
 namespace {
 
-// A peer that writes numbered Type 2 status frames as fast as TCP lets it
-// while flooding is on, and keeps what the link sends it.
+// A peer that writes a given number of numbered Type 2 status frames as
+// fast as TCP lets it, and keeps what the link sends it.
 class FloodPeer {
 public:
     FloodPeer()
@@ -195,22 +196,13 @@ public:
     }
 
     uint16_t port() const { return port_; }
-    void setFlood(bool on) { flood_ = on; }
-    // Whole frames written so far; final once flooding is off and idle().
+    // Sends `frames` frames, numbered from 0; once.
+    void flood(uint32_t frames) { frames_ = frames; }
     uint32_t framesSent() const { return sent_; }
-    bool idle() const { return !flood_ && pendingEmpty_; }
     std::size_t requestsReceived() const
     {
         std::lock_guard lock(mutex_);
         return received_.count(QByteArray("\x55\x55\x55", 3));
-    }
-
-    static uint32_t sequenceOf(const Type2_SPEERx& frame)
-    {
-        uint32_t n = 0;
-        for (int i = 0; i < 4; ++i)
-            n = n << 8 | frame.Message.at(26 + i);
-        return n;
     }
 
 private:
@@ -224,15 +216,16 @@ private:
         const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         QByteArray pending;
         std::size_t offset = 0;
+        uint32_t next = 0;
         while (!stop_) {
-            if (offset == static_cast<std::size_t>(pending.size()) && flood_) {
+            if (offset == static_cast<std::size_t>(pending.size()) && next < frames_) {
                 pending.clear();
                 offset = 0;
-                for (int i = 0; i < 64; ++i)
-                    pending += frame(next_ + i);
+                for (const uint32_t end = std::min<uint32_t>(frames_, next + 64); next < end; ++next)
+                    pending += floodtest::numberedType2Frame(next);
             }
-            pendingEmpty_ = offset == static_cast<std::size_t>(pending.size());
-            pollfd p{fd, static_cast<short>(POLLIN | (pendingEmpty_ ? 0 : POLLOUT)), 0};
+            const bool sending = offset < static_cast<std::size_t>(pending.size());
+            pollfd p{fd, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
             if (::poll(&p, 1, 20) <= 0)
                 continue;
             if (p.revents & POLLIN) {
@@ -243,99 +236,81 @@ private:
                     received_.append(buffer, n);
                 }
             }
-            if (p.revents & POLLOUT) {
+            if (sending && (p.revents & POLLOUT)) {
                 const ssize_t n = ::send(fd, pending.constData() + offset, pending.size() - offset, MSG_NOSIGNAL);
                 if (n > 0) {
                     offset += static_cast<std::size_t>(n);
-                    if (offset == static_cast<std::size_t>(pending.size())) {
-                        next_ += 64;
-                        sent_ = next_;
-                    }
+                    if (offset == static_cast<std::size_t>(pending.size()))
+                        sent_ = next;
                 }
             }
         }
         ::close(fd);
     }
 
-    static QByteArray frame(uint32_t sequence)
-    {
-        QByteArray payload(30, '\0');
-        payload[0] = char(0xA0);
-        for (int i = 0; i < 4; ++i)
-            payload[26 + i] = char(sequence >> (24 - 8 * i));
-        return ampsim::AmpSim::type2Frame(payload);
-    }
-
     int listen_ = -1;
     uint16_t port_ = 0;
     std::atomic_bool stop_{false};
-    std::atomic_bool flood_{false};
-    std::atomic_bool pendingEmpty_{true};
+    std::atomic<uint32_t> frames_{0};
     std::atomic<uint32_t> sent_{0};
-    uint32_t next_ = 0;
     mutable std::mutex mutex_;
     QByteArray received_;
     std::thread thread_;
 };
 
-long residentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
-
 } // namespace
 
 // A peer that sends valid frames faster than the main thread handles them is
 // held back by TCP flow control: the frames waiting stay few, every frame
-// sent is handled in order, and polling goes on when the flood ends.
+// sent is handled in order, and polling goes on afterwards. The peer sends a
+// fixed number of frames, many times the backlog limit and many 64 KB reads.
 TEST_F(NetworkConnection, AFloodingPeerIsHeldBackAndEveryFrameIsHandledInOrder)
 {
+    constexpr uint32_t kFrames = 20000;
+    static_assert(kFrames > 50 * Connection::kRxBacklogHigh);
     // Per-frame DEBUG lines would measure the log, not the link.
     ASSERT_TRUE(logger_->Configure("test.log", true, enumLogLevel::error, 1, 5));
     FloodPeer peer;
     ASSERT_NE(peer.port(), 0);
     auto connection = std::make_unique<Connection>(qvstore::Uuid::random(), enumInterfaceProtocols::Expert1kfaRev20,
                                                    enumInterfaceType::Network, *logger_);
+    auto ticks = std::make_shared<ManualTickSource>();
+    connection->setTickSource(ticks);
     row_->setModBusEnabled(false);
     pointAtLoopback(*row_, peer.port(), gateway_.port());
     connection->setDbConnection(row_);
     uint32_t handled = 0;
     bool inOrder = true;
     std::size_t mostWaiting = 0;
+    const long before = floodtest::residentKiB();
+    long most = before;
     connection->setRxTap([&](const RxEnvelopePtr& envelope) {
-        inOrder = inOrder && FloodPeer::sequenceOf(envelope->Type2) == handled;
+        inOrder = inOrder && floodtest::sequenceOf(envelope->Type2) == handled;
         ++handled;
         if (const auto stream = connection->responseMessageStream())
             mostWaiting = std::max(mostWaiting, stream->pending());
+        if (handled % 1000 == 0)
+            most = std::max(most, floodtest::residentKiB());
     });
     ASSERT_TRUE(connection->Start());
-    ASSERT_TRUE(waitFor([&] { return peer.requestsReceived() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return connection->status().EventID == enumInfoMessages::Connected; }));
 
-    [[maybe_unused]] const long before = residentKiB();
-    peer.setFlood(true);
-    testsupport::spin(10s);
-    [[maybe_unused]] const long during = residentKiB();
-    peer.setFlood(false);
-    ASSERT_TRUE(waitFor([&] { return peer.idle() && handled == peer.framesSent(); }, 30s))
-        << handled << " of " << peer.framesSent();
+    peer.flood(kFrames);
+    ASSERT_TRUE(waitFor([&] { return handled == kFrames; }, std::chrono::minutes(3)))
+        << handled << " of " << kFrames << " handled, " << peer.framesSent() << " sent";
     EXPECT_TRUE(inOrder);
-    EXPECT_GT(handled, 1000u);
     // One 64 KB read past the limit at most.
-    EXPECT_LT(mostWaiting, Connection::kRxBacklogHigh + 65536 / 35 + 1);
+    EXPECT_LT(mostWaiting, Connection::kRxBacklogHigh + Network::kMaxReceive / floodtest::kFrameBytes + 1);
 #if !defined(__SANITIZE_ADDRESS__)
     // (A sanitizer's quarantine keeps freed memory resident.)
-    EXPECT_LT(during - before, 16 * 1024) << before << " KiB before, " << during << " KiB during";
+    EXPECT_LT(most - before, 16 * 1024) << before << " KiB before, at most " << most << " KiB during";
+#else
+    (void)most;
 #endif
 
-    // Type 2 polls every 500 ms, flood or not.
+    // Type 2 polls every fifth tick, flood or not.
     const std::size_t polled = peer.requestsReceived();
-    testsupport::spin(2s);
-    EXPECT_GE(peer.requestsReceived() - polled, 3u);
-    EXPECT_LE(peer.requestsReceived() - polled, 5u);
+    ticks->Tick(10);
+    ASSERT_TRUE(waitFor([&] { return peer.requestsReceived() == polled + 2; }));
     connection.reset();
 }

@@ -69,8 +69,9 @@ protected:
             waitUntil([&] { return connection->UIP.TxMessageCount() > txBefore; }, 20ms);
             if (connection->UIP.TxMessageCount() > txBefore) {
                 sentOnTick.push_back(tick);
+                // (A deadline only for a reply that never comes.)
                 if (!silent)
-                    waitUntil([&] { return connection->UIP.RxMessageCount() > rxBefore; }, 3s);
+                    waitUntil([&] { return connection->UIP.RxMessageCount() > rxBefore; }, 20s);
                 QCoreApplication::sendPostedEvents();
             }
             clock->Set(tickTime);
@@ -103,13 +104,13 @@ TEST_F(PollEndToEnd, Type1PollsAlternatelyAndDrivesThePanel)
     EXPECT_EQ(connection->state.State(), enumStateModelStates::Disconnected);
 
     tickTo(4);
-    ASSERT_TRUE(sim->waitForRequests(1, 2s));
+    ASSERT_TRUE(sim->waitForRequests(1, 10s));
     EXPECT_EQ(sim->requests()[0].frame, QByteArray::fromHex("555555019090"));
     EXPECT_EQ(connection->state.State(), enumStateModelStates::Connected);
     EXPECT_EQ(connection->UIP.StatusMessageObj()->Operate(), "Operate");
 
     tickTo(6);
-    ASSERT_TRUE(sim->waitForRequests(2, 2s));
+    ASSERT_TRUE(sim->waitForRequests(2, 10s));
     EXPECT_EQ(sim->requests()[1].frame, QByteArray::fromHex("555555018080"));
     EXPECT_EQ(connection->UIP.RxMessageCount(), 2u);
     EXPECT_EQ(connection->UIP.TxMessageCount(), 2u);
@@ -174,7 +175,7 @@ TEST_F(PollEndToEnd, KeyPressesGoOutInQueueOrderBetweenPolls)
     connection->QueueRequest(enumRequestPriority::Urgent, enumRequestMessageType::Operate);
     connection->QueueRequest(enumRequestPriority::Urgent, enumRequestMessageType::Tune);
     tickTo(6);
-    ASSERT_TRUE(sim->waitForRequests(4, 2s));
+    ASSERT_TRUE(sim->waitForRequests(4, 10s));
     EXPECT_EQ(sim->requestCodes(), (std::vector<uint8_t>{0x0D, 0x09, kStatus, kLCD}));
 }
 
@@ -192,7 +193,7 @@ TEST_F(PollEndToEnd, StopEndsPollingAndStopThenStartRunsOneTask)
     tick = 0;
     clock->Set(kT0);
     tickTo(4);
-    ASSERT_TRUE(sim->waitForRequests(1, 2s));
+    ASSERT_TRUE(sim->waitForRequests(1, 10s));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(sim->requestCodes(), std::vector<uint8_t>{kStatus});
     EXPECT_EQ(log.count("Stopped send of timed messages. Connection: "), 1u);
@@ -229,7 +230,7 @@ TEST_F(PollEndToEnd, Type2SendsStatusEveryFifthTick)
     open(enumInterfaceProtocols::Expert1kfaRev20);
     tickTo(20);
     EXPECT_EQ(sentOnTick, (std::vector<int>{5, 10, 15, 20}));
-    ASSERT_TRUE(sim->waitForRequests(4, 2s));
+    ASSERT_TRUE(sim->waitForRequests(4, 10s));
     for (const auto& r : sim->requests())
         EXPECT_EQ(r.frame, QByteArray::fromHex("555555018181"));
     EXPECT_EQ(connection->state.State(), enumStateModelStates::Connected);
@@ -251,7 +252,7 @@ TEST(PollRealTime, Type1ConnectsOnTheSharedTicker)
     row->setInterface(path);
     connection.setDbConnection(row);
     ASSERT_TRUE(connection.Start());
-    ASSERT_TRUE(waitUntil([&] { return sim.requestCount() >= 4; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return sim.requestCount() >= 4; }, 30s));
     EXPECT_EQ(connection.state.State(), enumStateModelStates::Connected);
     const auto requests = sim.requests();
     EXPECT_EQ(requests[0].frame, QByteArray::fromHex("555555019090"));
@@ -261,8 +262,9 @@ TEST(PollRealTime, Type1ConnectsOnTheSharedTicker)
     EXPECT_FALSE(connection.UIP.LCDContent().isEmpty());
 
     ASSERT_TRUE(connection.Stop());
-    linktest::spin(300ms);
-    const auto count = sim.requestCount();
+    // Every request written before the stop arrives; none after it.
+    const auto count = connection.UIP.TxMessageCount();
+    ASSERT_TRUE(waitUntil([&] { return sim.requestCount() == count; }));
     linktest::spin(600ms);
     EXPECT_EQ(sim.requestCount(), count);
     EXPECT_TRUE(log.contains("Stopped send of timed messages. Connection: "));

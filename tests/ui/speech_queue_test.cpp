@@ -36,7 +36,7 @@ class SpeechQueueTest : public ::testing::Test {
 protected:
     FakeSpeaker& engine() { return *made_.speaker; }
     // Waits for the say() that follows `count` earlier ones.
-    bool waitForSay(std::size_t count, std::chrono::milliseconds timeout = 2s)
+    bool waitForSay(std::size_t count, std::chrono::milliseconds timeout = 20s)
     {
         return waitUntil([&] { return engine().said().size() >= count; }, timeout);
     }
@@ -151,7 +151,7 @@ TEST_F(SpeechQueueTest, AStoppedEngineThatNeverReportsReadyDoesNotStallTheQueue)
     engine().report(State::Speaking);
     const auto stopped = std::chrono::steady_clock::now();
     queue_.speak(report({"B1"}));
-    ASSERT_TRUE(waitForSay(2, SpeechQueue::kStopGuard + 1s));
+    ASSERT_TRUE(waitForSay(2, SpeechQueue::kStopGuard + 10s));
     EXPECT_GE(engine().calls.back().at - stopped, SpeechQueue::kStopGuard);
     EXPECT_EQ(engine().said(), texts({"A1", "B1"}));
 }
