@@ -1,7 +1,9 @@
 // ampsim: runs one simulated amplifier until interrupted.
 //
-//   ampsim [--type2] [--tcp PORT] [--delay MS] [--silent]
+//   ampsim [--type2] [--tcp PORT] [--delay MS] [--silent] [--flood]
 //
+// --flood writes valid status frames (mixed with noise) as fast as the line
+// takes them, to try a link's behaviour under a flood.
 // Prints the pseudo-terminal path (or the TCP port on 127.0.0.1) and then
 // one line per request received.
 
@@ -27,6 +29,7 @@ int main(int argc, char** argv)
     int tcpPort = -1;
     int delayMs = 0;
     bool silent = false;
+    bool flood = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--type2") == 0) {
             family = ampsim::Family::Type2;
@@ -36,8 +39,10 @@ int main(int argc, char** argv)
             delayMs = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--silent") == 0) {
             silent = true;
+        } else if (std::strcmp(argv[i], "--flood") == 0) {
+            flood = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--type2] [--tcp PORT] [--delay MS] [--silent]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--type2] [--tcp PORT] [--delay MS] [--silent] [--flood]\n", argv[0]);
             return 2;
         }
     }
@@ -63,6 +68,7 @@ int main(int argc, char** argv)
         std::printf("%s\n", path.c_str());
     }
     std::fflush(stdout);
+    sim.setFlood(flood);
 
     std::size_t shown = 0;
     while (!gStop) {
