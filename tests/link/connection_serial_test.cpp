@@ -310,15 +310,10 @@ TEST_F(SerialConnectionTest, ModemLinesFollowOpenPowerControlAndClose)
     EXPECT_EQ(lines->calls(), (std::vector<std::string>{"RTS-", "DTR-"}));
     conn->PowerCtrl(true, false);
 
-    // A failed read (the amplifier's side hangs up) ends the receiver but
-    // leaves the port open, so the close still drops the configured lines.
+    // The close drops the configured lines while the port is still open.
+    // (A device that went away has none left to drop: SerialReopenTest.)
     row->setDropDTR(true);
     lines->clear();
-    sim->stop();
-    ASSERT_TRUE(waitUntil([&] { return conn->status().EventID == enumInfoMessages::Cancelled; }));
-    EXPECT_EQ(conn->status().AlertLevel, enumCMAlertLevel::Critical);
-    EXPECT_EQ(conn->state.State(), enumStateModelStates::Disconnected);
-    EXPECT_TRUE(conn->serial.State());
     ASSERT_TRUE(conn->Stop());
     EXPECT_EQ(lines->calls(), (std::vector<std::string>{"DTR-"}));
     EXPECT_FALSE(conn->serial.State());
