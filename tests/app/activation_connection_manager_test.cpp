@@ -353,10 +353,14 @@ TEST_F(ConnectionManagerWindow, ListFollowsTheStoreAndADeletedSelectionIsCleared
     EXPECT_EQ(keys(*view), "Stwp");
 
     // A new row re-sorts the list; the selection stays on its row.
-    serialRow(context(), "Mike", kMissingDevice);
+    auto mike = serialRow(context(), "Mike", kMissingDevice);
     EXPECT_EQ(names(*view), (QStringList{"Alpha", "Mike", QString::fromStdString(markup)}));
     EXPECT_EQ(view->selectedConnection(), zulu);
     EXPECT_TRUE(view->list()->item(2)->isSelected());
+    // A rename that keeps the order shows in the row the list already has.
+    mike->setName("Lima");
+    EXPECT_EQ(names(*view), (QStringList{"Alpha", "Lima", QString::fromStdString(markup)}));
+    mike->setName("Mike");
 
     // Disabling leaves the list at once.
     alpha->setEnabled(false);

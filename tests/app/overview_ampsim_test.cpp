@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QShowEvent>
 
@@ -183,6 +184,55 @@ TEST_F(OverviewTest, StatisticsFollowTheSettingAndTheLink)
 
     app->setShowStatistics(false);
     EXPECT_EQ(view->headerTexts().size(), 2);
+}
+
+TEST_F(OverviewTest, RowsKeepTheirCellsAndTheirLinkWhileOtherRowsComeAndGo)
+{
+    ampsim::AmpSim sim(ampsim::Family::Type1);
+    const std::string device = sim.startPty();
+    ASSERT_FALSE(device.empty());
+    settings(true);
+    auto mike = row("Mike", true, true, device);
+    router_->open("Main");
+    OverviewView* view = overview();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return view->rows()[0].extra[1]->text().toULongLong() >= 1; }));
+    const OverviewView::RowCells live = view->rows()[0];
+
+    // Rows before and after it: the live row moves down the grid with its
+    // own cells, and each row sits on its own grid line.
+    auto alpha = row("Alpha");
+    auto zulu = row("Zulu");
+    ASSERT_EQ(names(*view), (QStringList{"Alpha", "Mike", "Zulu"}));
+    EXPECT_EQ(view->rows()[1].name, live.name);
+    EXPECT_EQ(view->rows()[1].extra, live.extra);
+    settle();
+    for (std::size_t i = 0; i < view->rows().size(); ++i) {
+        const auto& cells = view->rows()[i];
+        EXPECT_EQ(cells.state->parentWidget()->geometry().center().y(), cells.name->geometry().center().y()) << i;
+        EXPECT_EQ(cells.extra.back()->geometry().center().y(), cells.name->geometry().center().y()) << i;
+        if (i > 0) {
+            EXPECT_GT(cells.name->y(), view->rows()[i - 1].name->y()) << i;
+        }
+    }
+    // Its counters and its state still reach it where it now is.
+    const qulonglong before = live.extra[1]->text().toULongLong();
+    EXPECT_TRUE(waitUntil([&] { return live.extra[1]->text().toULongLong() > before; }));
+    EXPECT_EQ(extras(view->rows()[0]), (QStringList{" ", " ", " ", " "}));
+
+    // A rename in place shows at once; a row that goes takes its cells.
+    zulu->setName("Yankee");
+    EXPECT_EQ(names(*view), (QStringList{"Alpha", "Mike", "Yankee"}));
+    QPointer<QLabel> gone = view->rows()[0].name;
+    context().remove(alpha);
+    ASSERT_TRUE(context().save().ok());
+    EXPECT_EQ(names(*view), (QStringList{"Mike", "Yankee"}));
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(view->rows()[0].state, live.state);
+
+    ASSERT_TRUE(connectionManager_->Stop(mike, *router_));
+    EXPECT_TRUE(waitUntil([&] { return live.state->text() == QStringLiteral("Interface closed"); }))
+        << live.state->text().toStdString();
 }
 
 TEST_F(OverviewTest, NamesAreShownAsPlainTextAndTheGridFollowsTheStore)

@@ -6,12 +6,15 @@
 #include "ui/activation/ActivationWidgets.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/StateLamp.h"
+#include "ui/widgets/WidgetRows.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
+
+#include <unordered_map>
 
 using activation::plainLabel;
 
@@ -114,11 +117,20 @@ void ConnectionManagerView::rebuild()
 {
     dropDeletedSelection();
     rebuilding_ = true;
-    frame_.list->clear();
-    rows_.clear();
 
+    // Rows that stay keep their widgets; only new or moved rows get new ones.
     const auto rows = connections_->rows();
-    for (const auto& row : rows) {
+    std::unordered_map<const void*, RowWidgets> shown;
+    std::vector<const void*> before, after;
+    for (const auto& widgets : rows_) {
+        before.push_back(widgets.record.get());
+        shown.emplace(widgets.record.get(), widgets);
+    }
+    for (const auto& row : rows)
+        after.push_back(row.get());
+    std::vector<RowWidgets> fresh(rows.size());
+    syncWidgetRows(frame_.list, before, after, [&](int i, QListWidgetItem*) {
+        const Row& row = rows[static_cast<std::size_t>(i)];
         auto* cell = new QWidget;
         auto* layout = new QHBoxLayout(cell);
         layout->setContentsMargins(4, 2, 4, 2);
@@ -132,15 +144,17 @@ void ConnectionManagerView::rebuild()
         layout->addWidget(widgets.state, 0, Qt::AlignVCenter);
         layout->addWidget(widgets.lamp, 0, Qt::AlignVCenter);
 
-        auto* item = new QListWidgetItem(frame_.list);
-        item->setSizeHint(cell->sizeHint());
-        frame_.list->setItemWidget(item, cell);
-        if (row == selected_) {
-            item->setSelected(true);
-            frame_.list->setCurrentItem(item);
-        }
-        rows_.push_back(widgets);
+        fresh[static_cast<std::size_t>(i)] = widgets;
+        return cell;
+    });
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        if (fresh[i].name)
+            continue;
+        fresh[i] = shown.at(rows[i].get());
+        fresh[i].name->setText(QString::fromStdString(rows[i]->name()));
     }
+    rows_ = std::move(fresh);
+    activation::showListSelection(frame_.list, selected_ ? activation::rowIndexOf(rows_, selected_) : -1);
     frame_.emptyNote->setVisible(rows.empty());
     rebuilding_ = false;
     refreshStates();

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <unordered_map>
+
 namespace {
 
 using activation::boldLabel;
@@ -67,12 +69,7 @@ OverviewView::OverviewView(ConnectionManager& connectionManager, DMRoot& dataMod
     toolbar->setObjectName(QStringLiteral("overviewToolbar"));
     outer->addWidget(toolbar);
 
-    gridHost_ = new QWidget(this);
-    grid_ = new QGridLayout(gridHost_);
-    grid_->setContentsMargins(0, 0, 0, 0);
-    grid_->setHorizontalSpacing(40);
-    grid_->setVerticalSpacing(5);
-    outer->addWidget(gridHost_);
+    outer_ = outer;
 
     appSettings_ = modelContext_.liveQuery<DBModelApp>();
     appSettingsQueryWatch_ = appSettings_->observe([this] {
@@ -87,7 +84,7 @@ OverviewView::OverviewView(ConnectionManager& connectionManager, DMRoot& dataMod
     dbConnections_ = modelContext_.liveQuery<DBModelConnection>(enabledByName);
     connectionsQueryWatch_ = dbConnections_->observe([this] {
         watchConnectionRows();
-        rebuild();
+        updateRows();
     });
     watchConnectionRows();
 
@@ -98,11 +95,7 @@ OverviewView::OverviewView(ConnectionManager& connectionManager, DMRoot& dataMod
     rebuild();
 }
 
-OverviewView::~OverviewView()
-{
-    for (auto& c : linkWatches_)
-        disconnect(c);
-}
+OverviewView::~OverviewView() = default;
 
 std::shared_ptr<DBModelApp> OverviewView::settingsRow() const
 {
@@ -145,16 +138,34 @@ QStringList OverviewView::headerTexts() const
 
 void OverviewView::rebuild()
 {
-    for (auto& c : linkWatches_)
-        disconnect(c);
-    linkWatches_.clear();
-    for (QWidget* cell : cells_)
-        delete cell;
-    cells_.clear();
     rows_.clear();
-    rowIds_.clear();
+    rowRecords_.clear();
+    headers_.clear();
     hint_ = nullptr;
 
+    // The grid is filled in a new host that is shown once it is complete:
+    // every cell added to a visible grid, and every cell deleted from one,
+    // would lay out the whole grid again, which makes a refresh cost the
+    // square of the rows. The old host goes with all its cells at once.
+    QWidget* const old = gridHost_;
+    gridHost_ = new QWidget(this);
+    gridHost_->hide();
+    grid_ = new QGridLayout(gridHost_);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setHorizontalSpacing(40);
+    grid_->setVerticalSpacing(5);
+    fillGrid();
+    if (old) {
+        delete outer_->replaceWidget(old, gridHost_);
+        delete old;
+    } else {
+        outer_->addWidget(gridHost_);
+    }
+    gridHost_->show();
+}
+
+void OverviewView::fillGrid()
+{
     const auto settings = settingsRow();
     showStats_ = settings && settings->ShowStatistics();
 
@@ -164,7 +175,7 @@ void OverviewView::rebuild()
         if (column == 0)
             header->setMinimumWidth(300);
         grid_->addWidget(header, 0, column++, Qt::AlignLeft | Qt::AlignVCenter);
-        cells_.push_back(header);
+        headers_.push_back(header);
     }
 
     const auto rows = dbConnections_->rows();
@@ -173,95 +184,175 @@ void OverviewView::rebuild()
         hint_->setObjectName(QStringLiteral("noConnectionsHint"));
         hint_->setForegroundRole(QPalette::PlaceholderText);
         grid_->addWidget(hint_, 1, 0, 1, -1, Qt::AlignLeft | Qt::AlignVCenter);
-        cells_.push_back(hint_);
         return;
     }
 
+    std::unordered_map<QWidget*, QLayoutItem*> none;
     int gridRow = 1;
     for (const auto& row : rows) {
-        RowCells cellsOfRow;
-        const qvstore::Uuid id = row->ConnectionID();
-
-        cellsOfRow.name = new ElidedLabel(fromStd(row->name()), gridHost_);
-        grid_->addWidget(cellsOfRow.name, gridRow, 0, Qt::AlignLeft | Qt::AlignVCenter);
-        cells_.push_back(cellsOfRow.name);
-
-        auto* stateCell = new QWidget(gridHost_);
-        auto* stateLayout = new QHBoxLayout(stateCell);
-        stateLayout->setContentsMargins(0, 0, 0, 0);
-        auto* lamp = new StateLamp(dataModel_, id, stateCell);
-        cellsOfRow.led = lamp;
-        cellsOfRow.state = plainLabel(QString(), stateCell);
-        // As wide as the longest state, so no state is cut and the column
-        // does not jump as the link moves.
-        cellsOfRow.state->setMinimumWidth(stateColumnWidth(cellsOfRow.state->fontMetrics()));
-        stateLayout->addWidget(cellsOfRow.led, 0, Qt::AlignVCenter);
-        stateLayout->addWidget(cellsOfRow.state, 0, Qt::AlignVCenter);
-        grid_->addWidget(stateCell, gridRow, 1, Qt::AlignLeft | Qt::AlignVCenter);
-        cells_.push_back(stateCell);
-
-        // The statistics read the list without the lock: every writer runs
-        // on this thread and the list only grows.
-        Connection* live = nullptr;
-        for (const auto& c : dataModel_.connections()) {
-            if (c && c->ConnectionID == id) {
-                live = c.get();
-                break;
-            }
-        }
-
-        const std::size_t index = rows_.size();
-        if (live) {
-            if (showStats_) {
-                for (int i = 0; i < 3; ++i)
-                    cellsOfRow.extra.push_back(plainLabel(QString(), gridHost_));
-                linkWatches_.push_back(connect(&live->UIP, &UIProperties::TxMessageCountChanged, this,
-                                               [this, index] { refreshRowStats(index); }));
-                linkWatches_.push_back(connect(&live->UIP, &UIProperties::RxMessageCountChanged, this,
-                                               [this, index] { refreshRowStats(index); }));
-                linkWatches_.push_back(connect(&live->UIP, &UIProperties::TimeOfLastResponseChanged, this,
-                                               [this, index] { refreshRowStats(index); }));
-            }
-        } else {
-            const int blanks = showStats_ ? 4 : 1;
-            for (int i = 0; i < blanks; ++i)
-                cellsOfRow.extra.push_back(plainLabel(QStringLiteral(" "), gridHost_));
-        }
-        for (std::size_t i = 0; i < cellsOfRow.extra.size(); ++i) {
-            grid_->addWidget(cellsOfRow.extra[i], gridRow, 2 + static_cast<int>(i), Qt::AlignLeft | Qt::AlignVCenter);
-            cells_.push_back(cellsOfRow.extra[i]);
-        }
-
-        connect(lamp, &StateLamp::stateChanged, this, [this, index] { refreshRowState(index); });
+        const RowCells cellsOfRow = makeRow(row);
+        placeRow(cellsOfRow, gridRow++, none);
         rows_.push_back(cellsOfRow);
-        rowIds_.push_back(id);
-        refreshRowState(index);
-        if (live && showStats_)
-            refreshRowStats(index);
-        ++gridRow;
+        rowRecords_.push_back(row);
     }
 }
 
-void OverviewView::refreshRowState(std::size_t index)
+void OverviewView::updateRows()
 {
-    if (index >= rows_.size())
+    const auto rows = dbConnections_->rows();
+    // The hint row comes or goes: the grid is built anew.
+    if (rows.empty() || rowRecords_.empty()) {
+        rebuild();
         return;
-    const qvstore::Uuid id = rowIds_[index];
-    // The lamp follows the state by itself; stateOf takes the registry lock
-    // for its own scan.
-    rows_[index].state->setText(fromStd(std::string(rawValue(dataModel_.stateOf(id)))));
+    }
+    std::unordered_map<const DBModelConnection*, std::size_t> shownAt;
+    for (std::size_t i = 0; i < rowRecords_.size(); ++i)
+        shownAt.emplace(rowRecords_[i].get(), i);
+    std::size_t added = 0;
+    for (const auto& row : rows)
+        if (!shownAt.count(row.get()))
+            ++added;
+    // Every new cell lays the grid out again once it shows; past a quarter
+    // of the rows, new cells for all of them cost less.
+    if (added > 8 && added * 4 > rows.size()) {
+        rebuild();
+        return;
+    }
+
+    // Every cell is taken out of the grid and put back in its row's new
+    // place, so the rows that stay keep their cells and the grid is laid out
+    // once. The cells of rows that went are deleted while the grid is empty.
+    std::unordered_map<QWidget*, QLayoutItem*> taken;
+    for (int i = grid_->count() - 1; i >= 0; --i) {
+        QLayoutItem* item = grid_->takeAt(i);
+        taken.emplace(item->widget(), item);
+    }
+    std::vector<bool> stays(rowRecords_.size(), false);
+    for (const auto& row : rows)
+        if (const auto it = shownAt.find(row.get()); it != shownAt.end())
+            stays[it->second] = true;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (stays[i])
+            continue;
+        for (QWidget* cell : cellsOf(rows_[i])) {
+            delete taken.at(cell);
+            taken.erase(cell);
+            delete cell;
+        }
+    }
+
+    for (int column = 0; column < static_cast<int>(headers_.size()); ++column)
+        placeCell(headers_[static_cast<std::size_t>(column)], 0, column, taken);
+    std::vector<RowCells> cells;
+    int gridRow = 1;
+    for (const auto& row : rows) {
+        const auto it = shownAt.find(row.get());
+        RowCells cellsOfRow;
+        if (it != shownAt.end()) {
+            cellsOfRow = rows_[it->second];
+            cellsOfRow.name->setText(fromStd(row->name()));
+        } else {
+            cellsOfRow = makeRow(row);
+        }
+        placeRow(cellsOfRow, gridRow++, taken);
+        cells.push_back(cellsOfRow);
+    }
+    rows_ = std::move(cells);
+    rowRecords_ = rows;
 }
 
-void OverviewView::refreshRowStats(std::size_t index)
+OverviewView::RowCells OverviewView::makeRow(const std::shared_ptr<DBModelConnection>& row)
 {
-    if (index >= rows_.size() || rows_[index].extra.size() != 3)
-        return;
-    const qvstore::Uuid id = rowIds_[index];
+    RowCells cellsOfRow;
+    const qvstore::Uuid id = row->ConnectionID();
+
+    cellsOfRow.name = new ElidedLabel(fromStd(row->name()), gridHost_);
+
+    auto* stateCell = new QWidget(gridHost_);
+    auto* stateLayout = new QHBoxLayout(stateCell);
+    stateLayout->setContentsMargins(0, 0, 0, 0);
+    auto* lamp = new StateLamp(dataModel_, id, stateCell);
+    cellsOfRow.led = lamp;
+    cellsOfRow.state = plainLabel(QString(), stateCell);
+    // As wide as the longest state, so no state is cut and the column
+    // does not jump as the link moves.
+    cellsOfRow.state->setMinimumWidth(stateColumnWidth(cellsOfRow.state->fontMetrics()));
+    stateLayout->addWidget(cellsOfRow.led, 0, Qt::AlignVCenter);
+    stateLayout->addWidget(cellsOfRow.state, 0, Qt::AlignVCenter);
+
+    // The statistics read the list without the lock: every writer runs
+    // on this thread and the list only grows.
+    Connection* live = nullptr;
     for (const auto& c : dataModel_.connections()) {
         if (c && c->ConnectionID == id) {
-            rows_[index].extra[0]->setText(QString::number(static_cast<qulonglong>(c->UIP.TxMessageCount())));
-            rows_[index].extra[1]->setText(QString::number(static_cast<qulonglong>(c->UIP.RxMessageCount())));
-            rows_[index].extra[2]->setText(c->UIP.TimeOfLastResponse());
+            live = c.get();
+            break;
+        }
+    }
+
+    // The row's own cells receive its updates, so the connections end with
+    // them wherever the row moves.
+    if (live) {
+        if (showStats_) {
+            for (int i = 0; i < 3; ++i)
+                cellsOfRow.extra.push_back(plainLabel(QString(), gridHost_));
+            auto refresh = [this, id, extra = cellsOfRow.extra] { refreshRowStats(id, extra); };
+            connect(&live->UIP, &UIProperties::TxMessageCountChanged, cellsOfRow.extra[0], refresh);
+            connect(&live->UIP, &UIProperties::RxMessageCountChanged, cellsOfRow.extra[0], refresh);
+            connect(&live->UIP, &UIProperties::TimeOfLastResponseChanged, cellsOfRow.extra[0], refresh);
+            refresh();
+        }
+    } else {
+        const int blanks = showStats_ ? 4 : 1;
+        for (int i = 0; i < blanks; ++i)
+            cellsOfRow.extra.push_back(plainLabel(QStringLiteral(" "), gridHost_));
+    }
+
+    QLabel* state = cellsOfRow.state;
+    connect(lamp, &StateLamp::stateChanged, state, [this, id, state] { refreshRowState(id, state); });
+    refreshRowState(id, state);
+    return cellsOfRow;
+}
+
+std::vector<QWidget*> OverviewView::cellsOf(const RowCells& cells)
+{
+    std::vector<QWidget*> out{cells.name, cells.state->parentWidget()};
+    out.insert(out.end(), cells.extra.begin(), cells.extra.end());
+    return out;
+}
+
+void OverviewView::placeRow(const RowCells& cells, int gridRow, std::unordered_map<QWidget*, QLayoutItem*>& taken)
+{
+    const std::vector<QWidget*> row = cellsOf(cells);
+    for (std::size_t i = 0; i < row.size(); ++i)
+        placeCell(row[i], gridRow, static_cast<int>(i), taken);
+}
+
+void OverviewView::placeCell(QWidget* cell, int gridRow, int column, std::unordered_map<QWidget*, QLayoutItem*>& taken)
+{
+    constexpr Qt::Alignment kAlign = Qt::AlignLeft | Qt::AlignVCenter;
+    if (const auto it = taken.find(cell); it != taken.end()) {
+        grid_->addItem(it->second, gridRow, column, 1, 1, kAlign);
+        taken.erase(it);
+    } else {
+        grid_->addWidget(cell, gridRow, column, kAlign);
+    }
+}
+
+void OverviewView::refreshRowState(const qvstore::Uuid& id, QLabel* state)
+{
+    // The lamp follows the state by itself; stateOf takes the registry lock
+    // for its own scan.
+    state->setText(fromStd(std::string(rawValue(dataModel_.stateOf(id)))));
+}
+
+void OverviewView::refreshRowStats(const qvstore::Uuid& id, const std::vector<QLabel*>& extra)
+{
+    for (const auto& c : dataModel_.connections()) {
+        if (c && c->ConnectionID == id) {
+            extra[0]->setText(QString::number(static_cast<qulonglong>(c->UIP.TxMessageCount())));
+            extra[1]->setText(QString::number(static_cast<qulonglong>(c->UIP.RxMessageCount())));
+            extra[2]->setText(c->UIP.TimeOfLastResponse());
             return;
         }
     }

@@ -24,12 +24,12 @@
 #include "control/WindowActions.h"
 #include "store/Store.h"
 
-#include <QMetaObject>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class FileLogger;
@@ -37,7 +37,9 @@ class FloatControl;
 class LED;
 class QGridLayout;
 class QLabel;
+class QLayoutItem;
 class QMessageBox;
+class QVBoxLayout;
 
 class OverviewView : public QWidget {
     Q_OBJECT
@@ -81,12 +83,21 @@ protected:
 private:
     void doOnAppear();
     void doOnDisappear();
+    // Builds the grid anew: when the columns or the live links change.
     void rebuild();
+    void fillGrid();
+    // Brings the grid to the query's rows, keeping the cells of the rows
+    // that stay: when rows are added, removed, renamed or reordered.
+    void updateRows();
+    RowCells makeRow(const std::shared_ptr<DBModelConnection>& row);
+    static std::vector<QWidget*> cellsOf(const RowCells& cells);
+    void placeRow(const RowCells& cells, int gridRow, std::unordered_map<QWidget*, QLayoutItem*>& taken);
+    void placeCell(QWidget* cell, int gridRow, int column, std::unordered_map<QWidget*, QLayoutItem*>& taken);
     void watchSettings();
     void watchConnectionRows();
     std::shared_ptr<DBModelApp> settingsRow() const;
-    void refreshRowState(std::size_t index);
-    void refreshRowStats(std::size_t index);
+    void refreshRowState(const qvstore::Uuid& id, QLabel* state);
+    void refreshRowStats(const qvstore::Uuid& id, const std::vector<QLabel*>& extra);
 
     ConnectionManager& connectionManager_;
     DMRoot& dataModel_;
@@ -104,11 +115,11 @@ private:
 
     FloatControl* float_ = nullptr;
     QWidget* gridHost_ = nullptr;
+    QVBoxLayout* outer_ = nullptr;
     QGridLayout* grid_ = nullptr;
-    std::vector<QWidget*> cells_;
+    std::vector<QLabel*> headers_;
     std::vector<RowCells> rows_;
-    std::vector<qvstore::Uuid> rowIds_;
-    std::vector<QMetaObject::Connection> linkWatches_;
+    std::vector<std::shared_ptr<DBModelConnection>> rowRecords_;
     QLabel* hint_ = nullptr;
     bool showStats_ = false;
     QPointer<QMessageBox> alert_;

@@ -4,6 +4,7 @@
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FocusRing.h"
 #include "ui/widgets/VerticalScrollArea.h"
+#include "ui/widgets/WidgetRows.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -193,10 +195,23 @@ void SettingsFrame::onQueryChanged()
         return;
     }
     watchNames();
-    rows_ = fresh;
+    const std::vector<RowPtr> shown = std::exchange(rows_, fresh);
     if (selected_ && std::find(rows_.begin(), rows_.end(), selected_) == rows_.end())
         selected_.reset();
-    rebuildList();
+    // Only the rows that are new or moved get new widgets.
+    std::vector<const void*> before, after;
+    before.reserve(shown.size());
+    after.reserve(rows_.size());
+    for (const auto& row : shown)
+        before.push_back(row.get());
+    for (const auto& row : rows_)
+        after.push_back(row.get());
+    syncing_ = true;
+    syncWidgetRows(list_, before, after, [this](int i, QListWidgetItem* item) { return makeRow(i, item); });
+    for (int i = 0; i < list_->count(); ++i)
+        list_->item(i)->setData(Qt::AccessibleTextRole, nameOf(rows_[static_cast<std::size_t>(i)]));
+    syncing_ = false;
+    syncListSelection();
     showSelection();
 }
 
@@ -204,19 +219,21 @@ void SettingsFrame::rebuildList()
 {
     syncing_ = true;
     list_->clear();
-    for (const auto& row : rows_) {
-        auto* item = new QListWidgetItem(list_);
-        QWidget* content = setup_.rowWidget ? setup_.rowWidget(row, list_) : nullptr;
-        if (!content)
-            content = nameLabel(row, list_);
-        // The row's text for screen readers and keyboard search.
-        item->setData(Qt::AccessibleTextRole, nameOf(row));
-        content->setContentsMargins(4, 2, 4, 2);
-        item->setSizeHint(content->sizeHint());
-        list_->setItemWidget(item, content);
-    }
+    fillWidgetRows(list_, static_cast<int>(rows_.size()), [this](int i, QListWidgetItem* item) { return makeRow(i, item); });
     syncing_ = false;
     syncListSelection();
+}
+
+QWidget* SettingsFrame::makeRow(int index, QListWidgetItem* item)
+{
+    const RowPtr& row = rows_[static_cast<std::size_t>(index)];
+    QWidget* content = setup_.rowWidget ? setup_.rowWidget(row, list_) : nullptr;
+    if (!content)
+        content = nameLabel(row, list_);
+    // The row's text for screen readers and keyboard search.
+    item->setData(Qt::AccessibleTextRole, nameOf(row));
+    content->setContentsMargins(4, 2, 4, 2);
+    return content;
 }
 
 void SettingsFrame::syncListSelection()

@@ -62,6 +62,7 @@
 class FileLogger;
 class QAction;
 class QListWidget;
+class QListWidgetItem;
 class QSplitter;
 class QToolBar;
 class QVBoxLayout;
@@ -127,6 +128,7 @@ private:
     void onQueryChanged();
     void watchNames();
     void rebuildList();
+    QWidget* makeRow(int index, QListWidgetItem* item);
     void syncListSelection();
     void onListSelection();
     void showSelection();
