@@ -1,5 +1,7 @@
 #include "link/CommunicationsDelegate.h"
 
+#include <algorithm>
+
 #include <array>
 #include <cstdio>
 
@@ -71,11 +73,18 @@ std::optional<enumNetworkProtocol> networkProtocolFromRaw(int value)
 
 std::string hexDump(const QByteArray& bytes)
 {
+    return hexDump(bytes, 0, bytes.size());
+}
+
+std::string hexDump(const QByteArray& bytes, qsizetype from, qsizetype count)
+{
     static constexpr char kDigits[] = "0123456789abcdef";
+    from = std::clamp<qsizetype>(from, 0, bytes.size());
+    count = std::clamp<qsizetype>(count, 0, bytes.size() - from);
     std::string out;
-    out.resize(static_cast<std::size_t>(bytes.size()) * 3);
+    out.resize(static_cast<std::size_t>(count) * 3);
     std::size_t pos = 0;
-    for (char c : bytes) {
+    for (const char c : QByteArrayView(bytes).sliced(from, count)) {
         const auto b = static_cast<unsigned char>(c);
         out[pos++] = kDigits[b >> 4];
         out[pos++] = kDigits[b & 0x0F];

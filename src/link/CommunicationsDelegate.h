@@ -62,6 +62,12 @@ std::optional<enumNetworkProtocol> networkProtocolFromRaw(int value);
 // Bytes as log lines and the debug panel show them: two lower-case hex
 // digits and a blank per byte, so a non-empty dump ends with a blank.
 std::string hexDump(const QByteArray& bytes);
+// The dump of `count` bytes from `from` (clipped to the bytes there are).
+std::string hexDump(const QByteArray& bytes, qsizetype from, qsizetype count);
+
+// A log line dumps at most this many bytes; a longer read is logged in
+// parts, so one large read never makes one enormous line.
+inline constexpr qsizetype kHexDumpBytesPerLine = 1024;
 
 class CommunicationsDelegate {
 public:

@@ -169,6 +169,22 @@ bool Connection::logs(enumLogLevel level) const
     return fileLogger.writes(level);
 }
 
+void Connection::logBytes(std::string_view function, std::string_view verb, const QByteArray& bytes) const
+{
+    if (!logs(enumLogLevel::debug))
+        return;
+    const std::string head = std::string(verb) + " " + std::to_string(bytes.size()) + " Bytes";
+    const qsizetype parts = (bytes.size() + kHexDumpBytesPerLine - 1) / kHexDumpBytesPerLine;
+    if (parts <= 1) {
+        log(enumLogLevel::debug, function, head + ": " + hexDump(bytes));
+        return;
+    }
+    for (qsizetype i = 0; i < parts; ++i)
+        log(enumLogLevel::debug, function,
+            head + ", part " + std::to_string(i + 1) + " of " + std::to_string(parts) + ": "
+                + hexDump(bytes, i * kHexDumpBytesPerLine, kHexDumpBytesPerLine));
+}
+
 std::string Connection::idText() const
 {
     return ConnectionID.toString();
@@ -495,8 +511,7 @@ void Connection::connectionSentData(const QByteArray& bytes)
         s.txByteCount = bytes.size();
         s.txData = bytes;
     });
-    log(enumLogLevel::debug, "connectionSentData()",
-        [&] { return "Sent " + std::to_string(bytes.size()) + " Bytes: " + hexDump(bytes); });
+    logBytes("connectionSentData()", "Sent", bytes);
 }
 
 void Connection::connectionReceivedData(const QByteArray& bytes)
@@ -525,8 +540,7 @@ void Connection::connectionReceivedData(const QByteArray& bytes)
         });
         log(enumLogLevel::debug, "connectionReceivedData()", "Appending to RxByteBuffer failed");
     }
-    log(enumLogLevel::debug, "connectionReceivedData()",
-        [&] { return "Received " + std::to_string(bytes.size()) + " Bytes: " + hexDump(bytes); });
+    logBytes("connectionReceivedData()", "Received", bytes);
 
     const auto stream = responseMessageStream();
     rxLock.lock();

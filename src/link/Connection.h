@@ -223,6 +223,9 @@ private:
             log(level, function, std::string(text()));
     }
     bool logs(enumLogLevel level) const;
+    // "<verb> <n> Bytes: <dump>" at DEBUG; a read longer than one line's
+    // share is logged in parts ("<verb> <n> Bytes, part i of k: ...").
+    void logBytes(std::string_view function, std::string_view verb, const QByteArray& bytes) const;
     std::string idText() const;
     bool openSerial();
     bool openNetwork();

@@ -60,6 +60,60 @@ void ReportWriteError(int error)
     }
 }
 
+// One line on standard error; the logger has no other place to say it.
+void ReportToStderr(const std::string& text)
+{
+    const std::string line = "FileLogger: " + text + "\n";
+    const char* p = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        const ssize_t n = ::write(STDERR_FILENO, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+bool IsSymlink(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Makes every missing folder of `folder` readable by the owner only,
+// whatever the umask; folders that exist are left as they are.
+bool MakeFolders(const std::filesystem::path& folder)
+{
+    std::filesystem::path sofar;
+    for (const auto& part : folder) {
+        sofar /= part;
+        if (::mkdir(sofar.c_str(), 0700) == 0) {
+            if (::chmod(sofar.c_str(), 0700) != 0)
+                return false;
+        } else if (errno != EEXIST) {
+            return false;
+        }
+    }
+    std::error_code ec;
+    return std::filesystem::is_directory(folder, ec);
+}
+
+// Creates an empty file for the owner only, never through a link and never
+// over an existing file. False when nothing was created.
+bool CreateOwnFile(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0)
+        return false;
+    // The umask may have taken the owner's rights; the file is ours alone.
+    [[maybe_unused]] const int rc = ::fchmod(fd, 0600);
+    ::close(fd);
+    return true;
+}
+
 std::string Numbered(const std::filesystem::path& live, std::uint64_t n)
 {
     return live.string() + "." + std::to_string(n);
@@ -158,16 +212,13 @@ bool FileLogger::Configure(std::string_view logFilename, bool logEnabled, enumLo
     if (base.empty())
         return false;
     const std::filesystem::path logs = base / "logs";
-    std::error_code ec;
-    std::filesystem::create_directories(logs, ec);
-    if (ec || !std::filesystem::is_directory(logs, ec))
+    if (!MakeFolders(logs))
         return false;
 
     const std::filesystem::path live = logs / name;
-    // O_EXCL: an existing file (or a link) is left exactly as it is.
-    const int fd = ::open(live.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd >= 0)
-        ::close(fd);
+    // An existing file is left exactly as it is; a link is not ours to use.
+    if (!CreateOwnFile(live) && IsSymlink(live))
+        RefuseLink(live);
     {
         std::lock_guard lock(configMutex_);
         url_ = live;
@@ -323,7 +374,7 @@ void FileLogger::WriterLoop()
         lock.unlock();
         const std::filesystem::path live = logURL();
         for (const std::string& line : batch) {
-            RotateIfNeeded(live);
+            RotateIfNeeded(live, line.size());
             WriteLine(line, live);
         }
         lock.lock();
@@ -335,9 +386,14 @@ void FileLogger::WriterLoop()
 void FileLogger::WriteLine(const std::string& line, const std::filesystem::path& live)
 {
     // No O_CREAT: a live file that has gone stays gone until the next start.
-    const int fd = ::open(live.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
+    // O_NOFOLLOW: a link put in its place is never written through.
+    const int fd = ::open(live.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            RefuseLink(live);
         return;
+    }
+    linkRefused_.store(false, std::memory_order_relaxed);
     int error = 0;
     const char* p = line.data();
     std::size_t left = line.size();
@@ -362,25 +418,45 @@ void FileLogger::WriteLine(const std::string& line, const std::filesystem::path&
         ReportWriteError(error);
 }
 
-void FileLogger::RotateIfNeeded(const std::filesystem::path& live)
+void FileLogger::RefuseLink(const std::filesystem::path& live)
 {
+    // Once until a line reaches the file again, not once per line.
+    if (!linkRefused_.exchange(true, std::memory_order_relaxed))
+        ReportToStderr(live.string() + " is a symbolic link; log lines are not written through it");
+}
+
+void FileLogger::RotateIfNeeded(const std::filesystem::path& live, std::size_t lineSize)
+{
+    // lstat: a link in the live file's place is refused by WriteLine, and
+    // neither it nor what it points to is rotated.
     struct stat st;
-    if (::stat(live.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::lstat(live.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
-    if (static_cast<std::uint64_t>(st.st_size) < LimitBytes(maxFileSize_.load(std::memory_order_relaxed)))
+    // The file is rotated when it has reached the limit, or when the line
+    // would take it past the limit (unless the line is the file's first).
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t limit = LimitBytes(maxFileSize_.load(std::memory_order_relaxed));
+    if (size < limit && (size == 0 || lineSize <= limit - size))
         return;
 
     const std::uint64_t count = rotationCount_.load(std::memory_order_relaxed);
     if (count <= 1) {
         // Only the live file is kept: start it again from empty.
-        const int fd = ::open(live.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        const int fd = ::open(live.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
         if (fd >= 0)
             ::close(fd);
         return;
     }
 
-    ::unlink(Numbered(live, count - 1).c_str());
+    // Renames and deletions act on the names themselves: a link among the
+    // older files is removed as a link, never followed.
     const std::uint64_t start = std::min(count - 2, HighestNumbered(live));
+    for (std::uint64_t n = 1; n <= std::min(count - 1, start + 1); ++n) {
+        const std::string older = Numbered(live, n);
+        if (IsSymlink(older) && ::unlink(older.c_str()) == 0)
+            ReportToStderr("removed the symbolic link " + older + " from the log files; what it points to is untouched");
+    }
+    ::unlink(Numbered(live, count - 1).c_str());
     for (std::uint64_t n = start; n >= 1; --n) {
         const std::string from = Numbered(live, n);
         if (Exists(from))
@@ -390,7 +466,5 @@ void FileLogger::RotateIfNeeded(const std::filesystem::path& live)
     // than putting an empty file over its contents.
     if (::rename(live.c_str(), Numbered(live, 1).c_str()) != 0)
         return;
-    const int fd = ::open(live.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd >= 0)
-        ::close(fd);
+    CreateOwnFile(live);
 }

@@ -4,7 +4,15 @@
 //
 // Responsibilities: filters lines on the enable flag and the level, formats
 // them on the caller's thread and hands them to one writer thread, which
-// rotates the live file by size before each line and appends the line.
+// rotates the live file by size before each line and appends the line. A
+// line that would take the live file past its size limit starts a new file,
+// so a file passes the limit only by a single line longer than the limit.
+//
+// Files: the folders the logger makes are the owner's alone (0700), and so
+// are the log files (0600), whatever the umask. A symbolic link in the live
+// file's place is refused with one line on standard error and never written
+// through; rotation moves and deletes names and never follows a link (a
+// link among the older files is removed, and said so).
 //
 // Threads: Log() and the setters may be called from any thread at any time;
 // Log() only takes a short queue lock and never waits for the file. A new
@@ -101,7 +109,8 @@ private:
     void Enqueue(std::string line);
     void WriterLoop();
     void WriteLine(const std::string& line, const std::filesystem::path& live);
-    void RotateIfNeeded(const std::filesystem::path& live);
+    void RotateIfNeeded(const std::filesystem::path& live, std::size_t lineSize);
+    void RefuseLink(const std::filesystem::path& live);
 
     const bool useEnvironmentBase_;
     const std::filesystem::path baseFolder_;
@@ -112,6 +121,8 @@ private:
     std::atomic<enumLogLevel> level_{enumLogLevel::debug};
     std::atomic<std::uint64_t> maxFileSize_{1};
     std::atomic<std::uint64_t> rotationCount_{5};
+    // A link in the live file's place has been reported on standard error.
+    std::atomic<bool> linkRefused_{false};
 
     mutable std::mutex configMutex_;
     std::string filename_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -10,6 +11,10 @@
 #include <sstream>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
@@ -244,9 +249,12 @@ struct RotationCase {
 TEST_F(LoggerTest, RotationTable)
 {
     constexpr std::size_t MiB = 1 << 20;
+    const std::size_t lineSize
+        = FileLogger::FormatLine(kExampleTime, enumLogLevel::info, true, "C", "F()", "new").size();
     const std::vector<RotationCase> cases = {
         {"at the limit", 1, 5, MiB, {}, true, {{"1", "live"}}},
-        {"one byte under", 1, 5, MiB - 1, {}, false, {}},
+        {"the line just fits", 1, 5, MiB - lineSize, {}, false, {}},
+        {"the line would pass the limit by a byte", 1, 5, MiB - lineSize + 1, {}, true, {{"1", "live"}}},
         {"count 5 with gaps", 1, 5, MiB, {{"1", "one"}, {"3", "three"}, {"4", "four"}}, true,
          {{"1", "live"}, {"2", "one"}, {"4", "three"}}},
         {"count 5 full set", 1, 5, MiB, {{"1", "one"}, {"2", "two"}, {"3", "three"}, {"4", "four"}},
@@ -309,26 +317,137 @@ TEST_F(LoggerTest, LiveFileThatCannotBeMovedAsideKeepsItsContents)
 
 TEST_F(LoggerTest, WriteErrorsAreReportedPerLineAndLoggingGoesOn)
 {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
     fs::create_directories(Logs());
-    fs::create_symlink("/dev/full", Live());
+    WriteFile(Live(), "0123456789");
     auto logger = Make();
+    logger->Flush();
 
-    testing::internal::CaptureStdout();
+    // The process may not make any file longer than it is: every append
+    // fails (and SIGXFSZ, which would end the process, is ignored).
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit tight = saved;
+    tight.rlim_cur = 10;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    // Standard output goes into a pipe, which no file size limit touches.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const int savedStdout = ::dup(STDOUT_FILENO);
+    ::dup2(pipeFds[1], STDOUT_FILENO);
     for (int i = 0; i < 3; ++i)
         logger->Log(enumLogLevel::info, "C", "F()", "lost");
     logger->Flush();
-    const std::string out = testing::internal::GetCapturedStdout();
-    const std::string message = "FileLogger write error: " + std::string(std::strerror(ENOSPC)) + "\n";
+    ::dup2(savedStdout, STDOUT_FILENO);
+    ::close(savedStdout);
+    ::close(pipeFds[1]);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    std::string out;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    const std::string message = "FileLogger write error: " + std::string(std::strerror(EFBIG)) + "\n";
     EXPECT_EQ(out, message + message + message);
 
-    // Once the file is writable again, the next line arrives.
-    fs::remove(Live());
-    WriteFile(Live(), "");
+    // Once the file may grow again, the next line arrives.
     logger->Log(enumLogLevel::info, "C", "F()", "back");
     logger->Flush();
     EXPECT_NE(ReadFile(Live()).find("back"), std::string::npos);
+    EXPECT_EQ(ReadFile(Live()).find("lost"), std::string::npos);
+}
+
+TEST_F(LoggerTest, FoldersAndFilesAreTheOwnersAloneWhateverTheUmask)
+{
+    const mode_t saved = ::umask(0);
+    auto logger = Make(true, enumLogLevel::debug, 0, 3);
+    logger->Log(enumLogLevel::info, "C", "F()", "rotated");
+    logger->Log(enumLogLevel::info, "C", "F()", "again");
+    logger->Flush();
+    ::umask(saved);
+
+    auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+    EXPECT_EQ(mode(Logs()), fs::perms::owner_all);
+    // The live file made by Configure, and the one rotation made afterwards.
+    EXPECT_EQ(mode(Logs() / "Quorvane.log.1"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(mode(Live()), fs::perms::owner_read | fs::perms::owner_write);
+
+    // Folders the logger makes on the way are the owner's too.
+    ::umask(0);
+    FileLogger deeper(dir.path() / "state" / "Quorvane", clock);
+    EXPECT_TRUE(deeper.Configure("Quorvane.log", true, enumLogLevel::debug, 1, 5));
+    ::umask(saved);
+    for (const fs::path& p : {dir.path() / "state", dir.path() / "state" / "Quorvane", dir.path() / "state" / "Quorvane" / "logs"})
+        EXPECT_EQ(mode(p), fs::perms::owner_all) << p;
+}
+
+TEST_F(LoggerTest, ALinkInTheLiveFilesPlaceIsRefusedAndNeverWrittenThrough)
+{
+    // Rotation with one file kept truncates the live file: through a link
+    // that would empty the target.
+    for (const std::uint64_t count : {std::uint64_t(5), std::uint64_t(1)}) {
+        SCOPED_TRACE(count);
+        fs::remove_all(Logs());
+        fs::create_directories(Logs());
+        const fs::path target = dir.path() / "precious";
+        const std::string bytes(2 << 20, 'P');
+        WriteFile(target, bytes);
+        fs::create_symlink(target, Live());
+
+        testing::internal::CaptureStderr();
+        {
+            auto logger = Make(true, enumLogLevel::debug, 1, count);
+            for (int i = 0; i < 3; ++i)
+                logger->Log(enumLogLevel::info, "C", "F()", "not through the link");
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "FileLogger: " + Live().string()
+                           + " is a symbolic link; log lines are not written through it\n");
+        EXPECT_EQ(ReadFile(target), bytes);
+        EXPECT_TRUE(fs::is_symlink(Live()));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Logs() / "Quorvane.log.1")));
+    }
+
+    // A link planted while the program runs is refused as well.
+    fs::remove_all(Logs());
+    auto logger = Make();
+    logger->Log(enumLogLevel::info, "C", "F()", "first");
+    logger->Flush();
+    const fs::path target = dir.path() / "other";
+    WriteFile(target, "other\n");
+    fs::remove(Live());
+    fs::create_symlink(target, Live());
+    testing::internal::CaptureStderr();
+    logger->Log(enumLogLevel::info, "C", "F()", "second");
+    logger->Log(enumLogLevel::info, "C", "F()", "third");
+    logger->Flush();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("is a symbolic link"), std::string::npos);
+    EXPECT_EQ(ReadFile(target), "other\n");
+}
+
+TEST_F(LoggerTest, ALinkAmongTheOlderFilesIsRemovedAndItsTargetLeftAlone)
+{
+    fs::create_directories(Logs());
+    const fs::path target = dir.path() / "precious";
+    WriteFile(target, "precious\n");
+    WriteFile(Live(), std::string(1 << 20, 'L'));
+    fs::create_symlink(target, Logs() / "Quorvane.log.1");
+    WriteFile(Logs() / "Quorvane.log.2", "two");
+
+    testing::internal::CaptureStderr();
+    {
+        auto logger = Make(true, enumLogLevel::debug, 1, 4);
+        logger->Log(enumLogLevel::info, "C", "F()", "new");
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "FileLogger: removed the symbolic link " + (Logs() / "Quorvane.log.1").string()
+                       + " from the log files; what it points to is untouched\n");
+    EXPECT_EQ(ReadFile(target), "precious\n");
+    EXPECT_FALSE(fs::is_symlink(Logs() / "Quorvane.log.1"));
+    EXPECT_FALSE(fs::is_symlink(Logs() / "Quorvane.log.2"));
+    EXPECT_EQ(ReadFile(Logs() / "Quorvane.log.1"), std::string(1 << 20, 'L'));
+    EXPECT_EQ(ReadFile(Logs() / "Quorvane.log.3"), "two");
 }
 
 TEST_F(LoggerTest, DeletedLiveFileIsNotRecreated)
