@@ -76,7 +76,18 @@ void UpdaterController::check()
                       QStringLiteral("Quorvane/%1 (update check)").arg(currentVersion_));
     body_.clear();
     tooLarge_ = false;
+    deadlinePassed_ = false;
     reply_ = network_->get(request);
+    if (!deadlineTimer_) {
+        deadlineTimer_ = new QTimer(this);
+        deadlineTimer_->setSingleShot(true);
+        connect(deadlineTimer_, &QTimer::timeout, this, [this] {
+            if (!reply_) return;
+            deadlinePassed_ = true;
+            reply_->abort();
+        });
+    }
+    deadlineTimer_->start(deadline_);
     connect(reply_, &QNetworkReply::readyRead, this, [this] {
         if (!reply_ || tooLarge_) return;
         body_ += reply_->readAll();
@@ -94,6 +105,12 @@ void UpdaterController::onReplyFinished()
     reply_ = nullptr;
     if (!reply) return;
     reply->deleteLater();
+    if (deadlineTimer_) deadlineTimer_->stop();
+    if (deadlinePassed_) {
+        finish(failed(currentVersion_, QStringLiteral("the update feed did not arrive within %1 seconds")
+                                           .arg(static_cast<double>(deadline_.count()) / 1000.0)));
+        return;
+    }
     if (tooLarge_) {
         finish(failed(currentVersion_, QStringLiteral("the update feed is larger than %1 bytes").arg(kMaxFeedBytes)));
         return;

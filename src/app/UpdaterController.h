@@ -27,7 +27,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
+
 class QNetworkAccessManager;
+class QTimer;
 
 class UpdaterController final : public QObject {
     Q_OBJECT
@@ -59,6 +62,12 @@ public:
     // Feeds larger than this are refused.
     static constexpr qint64 kMaxFeedBytes = 64 * 1024;
 
+    // A check that has not ended by then is given up and fails, however
+    // the feed trickles in (the transfer time-out restarts with every byte).
+    static constexpr std::chrono::milliseconds kCheckDeadline{30000};
+    // For tests: another deadline for the checks that start afterwards.
+    void setCheckDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
+
 signals:
     void checkFinished(const UpdateCheckResult& result);
 
@@ -74,6 +83,9 @@ private:
     QPointer<QNetworkReply> reply_;
     QByteArray body_;
     bool tooLarge_ = false;
+    std::chrono::milliseconds deadline_ = kCheckDeadline;
+    QTimer* deadlineTimer_ = nullptr;
+    bool deadlinePassed_ = false;
 };
 
 Q_DECLARE_METATYPE(UpdateCheckResult)

@@ -24,14 +24,40 @@ std::optional<QList<quint64>> versionParts(const QString& text)
     return out;
 }
 
+// Marks that change the direction text is shown in: an address holding
+// one can read as a different address than the one it opens.
+bool isDirectionControl(char32_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool holdsDirectionControl(const QString& text)
+{
+    for (const char32_t c : text.toUcs4())
+        if (isDirectionControl(c)) return true;
+    return false;
+}
+
+bool isHttpAddress(const QUrl& url)
+{
+    return url.isValid() && !url.isRelative() && !url.host().isEmpty() &&
+           (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+}
+
+// The address as the operator would read it, percent escapes decoded.
+bool readsAsAnotherAddress(const QUrl& url)
+{
+    return holdsDirectionControl(url.toString(QUrl::FullyDecoded)) ||
+           holdsDirectionControl(url.toString(QUrl::FullyEncoded));
+}
+
 } // namespace
 
 namespace updatefeed {
 
 bool isWebPage(const QUrl& url)
 {
-    return url.isValid() && !url.isRelative() && !url.host().isEmpty() &&
-           (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+    return isHttpAddress(url) && url.userInfo().isEmpty() && !readsAsAnotherAddress(url);
 }
 
 UpdateCheckResult failed(const QString& currentVersion, QString why)
@@ -71,8 +97,12 @@ UpdateCheckResult evaluate(const QByteArray& body, const QString& currentVersion
     if (!page.isString())
         return failed(currentVersion, QStringLiteral("the update feed has no \"page\""));
     const QUrl pageUrl(page.toString(), QUrl::StrictMode);
-    if (!isWebPage(pageUrl))
+    if (!isHttpAddress(pageUrl))
         return failed(currentVersion, QStringLiteral("the update feed's page is not an http or https address"));
+    if (!pageUrl.userInfo().isEmpty())
+        return failed(currentVersion, QStringLiteral("the update feed's page carries a user name or password"));
+    if (holdsDirectionControl(page.toString()) || readsAsAnotherAddress(pageUrl))
+        return failed(currentVersion, QStringLiteral("the update feed's page holds text-direction control characters"));
 
     UpdateCheckResult r;
     r.currentVersion = currentVersion;

@@ -44,7 +44,9 @@ UpdateCheckResult failed(const QString& currentVersion, QString why);
 std::optional<int> compareVersions(const QString& a, const QString& b);
 
 // A page the browser may be sent to: an absolute http or https address with
-// a host.
+// a host, without a user name or password (which can make an address read
+// as another host) and without text-direction control characters (which
+// can make it read backwards), decoded or not.
 bool isWebPage(const QUrl& url);
 
 } // namespace updatefeed

@@ -10,9 +10,12 @@
 #include <QMessageBox>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -150,6 +153,44 @@ TEST(UpdaterCheck, AnUnreachableFeedFailsAndAnEmptyAddressMeansOff)
     r = runCheck(off);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->outcome, Outcome::Off);
+}
+
+TEST(UpdaterCheck, AFeedThatTricklesInEndsAtTheDeadlineAsAFailure)
+{
+    // Answers with a feed of 1,000 bytes and then sends one byte of it
+    // every 20 ms: each byte would restart a transfer time-out, so only the
+    // check's own deadline ends it.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    int trickled = 0;
+    QTimer drip;
+    QPointer<QTcpSocket> peer;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        peer = server.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, peer, [&] {
+            if (!peer->readAll().contains("\r\n\r\n") || drip.isActive()) return;
+            peer->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n");
+            drip.start(20);
+        });
+    });
+    QObject::connect(&drip, &QTimer::timeout, [&] {
+        if (peer && peer->state() == QAbstractSocket::ConnectedState) {
+            peer->write(" ");
+            ++trickled;
+        }
+    });
+
+    UpdaterController updater(QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(server.serverPort())),
+                              QStringLiteral("1.0.0"));
+    updater.setCheckDeadline(std::chrono::milliseconds(400));
+    auto r = runCheck(updater);
+    drip.stop();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->outcome, Outcome::Failed);
+    EXPECT_TRUE(r->error.contains(QLatin1String("did not arrive within 0.4 seconds"))) << r->error.toStdString();
+    EXPECT_FALSE(updater.isChecking());
+    // The feed was still arriving when the check gave up.
+    EXPECT_LT(trickled, 1000);
 }
 
 TEST(UpdaterCheck, OnlyHttpsFeedsOrLoopbackHttpAreUsed)
