@@ -14,7 +14,8 @@ StoreOpenFailure classifyStoreOpenFailure(const qvstore::StoreError& error)
         return StoreOpenFailure::Unusable;
     case StoreErrorKind::UnsupportedVersion:  // most likely a newer program's store
     case StoreErrorKind::Busy:                // another process holds it
-    case StoreErrorKind::IO:                  // permission, room, missing folder
+    case StoreErrorKind::IO:                  // permission, missing folder
+    case StoreErrorKind::DiskFull:
     case StoreErrorKind::InvalidRequest:
         return StoreOpenFailure::Keep;
     }
@@ -58,6 +59,13 @@ StoreOpening openSettingsStore(const fs::path& dataFolder, const SystemLogger& a
     auto first = qvstore::Store::open(file);
     if (first) {
         result.store = first.value();
+        return result;
+    }
+    if (first.error().kind == StoreErrorKind::DiskFull) {
+        result.fatalMessage = "The disk is full: the settings store " + file.string() +
+                              " cannot be opened and was left as it is. Free some space on that disk, then start "
+                              "Quorvane again.";
+        appLog.error("init() - " + result.fatalMessage);
         return result;
     }
     if (classifyStoreOpenFailure(first.error()) == StoreOpenFailure::Keep) {

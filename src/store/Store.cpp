@@ -2,6 +2,7 @@
 
 #include "store/StoreInternal.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -206,9 +207,17 @@ Result<std::shared_ptr<Store>> Store::open(const std::filesystem::path& file) {
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
                                      ec);
     }
+    // What the attempt adds beside an existing store is removed again if
+    // it fails: SQLite makes the -wal and -shm files on the first read.
+    const StoreFiles files = filesFor(file);
+    std::vector<std::filesystem::path> absent;
+    for (const auto& f : {files.store, files.wal, files.shm})
+        if (!std::filesystem::exists(std::filesystem::symlink_status(f, ec)))
+            absent.push_back(f);
     auto core = std::make_shared<StoreCore>();
     core->path = file;
     std::optional<StoreError> err;
+    int systemError = 0;
     try {
         core->db = std::make_unique<SQLite::Database>(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         // SQLite quietly opens a file it may not write read-only. Every save
@@ -222,11 +231,17 @@ Result<std::shared_ptr<Store>> Store::open(const std::filesystem::path& file) {
         }
     } catch (const SQLite::Exception& e) {
         err = errorFrom(e);
+        if (core->db) systemError = sqlite3_system_errno(core->db->getHandle());
     } catch (const std::exception& e) {
         err = StoreError{StoreErrorKind::IO, e.what()};
     }
     if (err) {
         core->db.reset();  // no handle stays open, so the files can be removed
+        // A full disk often shows only as an I/O error (the -shm file cannot
+        // grow); the system's own error says what it was.
+        if (err->kind == StoreErrorKind::DiskFull || systemError == ENOSPC || systemError == EDQUOT)
+            *err = StoreError{StoreErrorKind::DiskFull, "the disk is full"};
+        for (const auto& f : absent) std::filesystem::remove(f, ec);
         err->message = "cannot open the settings store " + file.string() + ": " + err->message;
         return *err;
     }

@@ -38,6 +38,7 @@ StoreError errorFrom(const SQLite::Exception& e) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: kind = StoreErrorKind::Corrupt; break;
     case SQLITE_CONSTRAINT: kind = StoreErrorKind::Constraint; break;
+    case SQLITE_FULL: kind = StoreErrorKind::DiskFull; break;
     default: break;
     }
     return {kind, e.what()};

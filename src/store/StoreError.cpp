@@ -10,6 +10,7 @@ std::string_view errorKindName(StoreErrorKind k) {
     case StoreErrorKind::UnsupportedVersion: return "unsupported version";
     case StoreErrorKind::Busy: return "busy";
     case StoreErrorKind::IO: return "I/O";
+    case StoreErrorKind::DiskFull: return "disk full";
     case StoreErrorKind::Constraint: return "constraint";
     case StoreErrorKind::InvalidRequest: return "invalid request";
     }

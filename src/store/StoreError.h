@@ -15,6 +15,7 @@ enum class StoreErrorKind {
     UnsupportedVersion,  // a store of a version this program cannot open
     Busy,                // another process holds the file locked
     IO,                  // the file or its folder cannot be read or written
+    DiskFull,            // no room left on the disk that holds the file
     Constraint,          // a save broke a rule of the schema (e.g. a repeated identity)
     InvalidRequest,      // a fetch named an unknown field or a value of the wrong type
 };
