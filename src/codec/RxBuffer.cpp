@@ -2,67 +2,70 @@
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
-// Discarded bytes are reclaimed in runs of at least this many; below it the
-// move is not worth a call.
-constexpr std::size_t kReclaimAt = 4096;
-// Storage above this is given back once a burst has been handled.
-constexpr std::size_t kKeepCapacity = 65536;
+// The first storage, enough for a few frames of either family.
+constexpr std::size_t kInitialCapacity = 1024;
 
 } // namespace
 
-std::span<const uint8_t> RawByteBuffer::peek(std::size_t offset, std::size_t count) const
+bool RawByteBuffer::appendGrowing(std::span<const uint8_t> bytes)
 {
-    if (offset > readableBytes() || count > readableBytes() - offset)
-        return {};
-    return {storage_.data() + reader_ + offset, count};
-}
-
-bool RawByteBuffer::append(std::span<const uint8_t> bytes)
-{
-    // Reuse the discarded front before growing, when that moves no more
-    // bytes than it frees.
-    if (head_ > 0 && storage_.size() + bytes.size() > storage_.capacity() && head_ >= writer_ - head_)
+    const std::size_t kept = writer_ - head_;
+    const std::size_t n = bytes.size();
+    if (head_ > 0 && head_ >= kept && n <= storage_.size() - kept) {
+        // The discarded front makes room, and reusing it moves no more
+        // bytes than it frees.
         compact();
-    try {
-        storage_.insert(storage_.end(), bytes.begin(), bytes.end());
-    } catch (const std::bad_alloc&) {
-        return false;
+    } else {
+        // Grow to twice what is needed, taking only the kept bytes along.
+        std::vector<uint8_t> bigger;
+        try {
+            if (n > bigger.max_size() / 2 - kept)
+                return false;
+            bigger.resize(std::max(2 * (kept + n), kInitialCapacity));
+        } catch (const std::bad_alloc&) {
+            return false;
+        } catch (const std::length_error&) {
+            return false;
+        }
+        std::copy(storage_.begin() + static_cast<std::ptrdiff_t>(head_),
+                  storage_.begin() + static_cast<std::ptrdiff_t>(writer_), bigger.begin());
+        storage_.swap(bigger);
+        reader_ -= head_;
+        writer_ = kept;
+        head_ = 0;
     }
-    writer_ += bytes.size();
+    std::copy(bytes.begin(), bytes.end(), storage_.begin() + static_cast<std::ptrdiff_t>(writer_));
+    writer_ += n;
     return true;
 }
 
-void RawByteBuffer::moveReaderIndex(std::size_t count)
+void RawByteBuffer::reclaim()
 {
-    reader_ += std::min(count, readableBytes());
+    // Every byte moved here is matched by at least one byte consumed since
+    // the last move, so the moves stay linear in the traffic.
+    compact();
+    // Keep the storage small after a burst: noise must not pin memory.
+    if (storage_.size() > kKeepCapacity && storage_.size() > 4 * writer_) {
+        std::vector<uint8_t> smaller(std::max(2 * writer_, kInitialCapacity));
+        std::copy(storage_.begin(), storage_.begin() + static_cast<std::ptrdiff_t>(writer_), smaller.begin());
+        storage_.swap(smaller);
+    }
 }
 
-void RawByteBuffer::discardReadBytes()
+void RawByteBuffer::release()
 {
-    head_ = reader_;
-    if (head_ == writer_) {
-        storage_.clear();
-        head_ = reader_ = writer_ = 0;
-    } else if (head_ >= kReclaimAt && head_ >= writer_ - head_) {
-        // Every byte moved here is matched by at least one byte consumed
-        // since the last move, so the moves stay linear in the traffic.
-        compact();
-    } else {
-        return;
-    }
-    // Keep the storage small after a burst: noise must not pin memory.
-    if (storage_.capacity() > kKeepCapacity && storage_.capacity() > 4 * storage_.size())
-        storage_.shrink_to_fit();
+    std::vector<uint8_t>().swap(storage_);
 }
 
 void RawByteBuffer::compact()
 {
-    std::copy(storage_.begin() + static_cast<std::ptrdiff_t>(head_), storage_.end(), storage_.begin());
+    std::copy(storage_.begin() + static_cast<std::ptrdiff_t>(head_),
+              storage_.begin() + static_cast<std::ptrdiff_t>(writer_), storage_.begin());
     reader_ -= head_;
     writer_ -= head_;
     head_ = 0;
-    storage_.resize(writer_);
 }

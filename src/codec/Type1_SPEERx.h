@@ -20,7 +20,7 @@ public:
     uint16_t PayloadLength = 0;
     // Three display-frame bytes (wire offsets 5 to 7) we show but do not
     // interpret; empty for other frames.
-    std::vector<uint8_t> unknownBytes;
+    InlineBytes<3> unknownBytes;
     // The display frame's raw, active-low hardware flags byte.
     uint8_t flags = 0;
 

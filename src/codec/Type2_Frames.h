@@ -9,6 +9,7 @@
 // is made by the extractor on the transport's delivery thread, handed over
 // inside its envelope and not changed afterwards.
 
+#include "codec/InlineBytes.h"
 #include "codec/Protocol.h"
 #include "codec/Type2_Identifiers.h"
 
@@ -25,7 +26,7 @@ public:
     Type2_SPEEBase(Type2_SPEEBase&&) = default;
     Type2_SPEEBase& operator=(Type2_SPEEBase&&) = default;
 
-    std::vector<uint8_t> Preamble{0x00, 0x00, 0x00};
+    InlineBytes<3> Preamble{0x00, 0x00, 0x00};
     uint8_t PayloadLength = 0;
     std::vector<uint8_t> Message;
     uint8_t Checksum = 0;

@@ -23,7 +23,6 @@ Type2_enumResponseID classifyOneByte(uint8_t code)
 std::optional<Type2_SPEERx> Type2_RxMessageExtraction::Extract(RxBuffer& buffer) const
 {
     RawByteBuffer& bytes = buffer.bytes;
-    std::optional<Type2_SPEERx> frame;
 
     while (bytes.readableBytes() >= kMinFrame) {
         if (bytes.at(0) != kPreamble || bytes.at(1) != kPreamble || bytes.at(2) != kPreamble) {
@@ -56,18 +55,21 @@ std::optional<Type2_SPEERx> Type2_RxMessageExtraction::Extract(RxBuffer& buffer)
             operation = (payload[0] & 0xFE) == 0xA0 ? Type2_enumResponseID::Status : Type2_enumResponseID::Invalid;
         }
 
-        frame.emplace();
+        std::optional<Type2_SPEERx> frame(std::in_place);
         frame->Operation = operation;
         frame->MessagePresent = true;
         frame->PayloadLength = length;
         frame->Message.assign(payload.begin(), payload.end());
         frame->Checksum = checksum;
         bytes.moveReaderIndex(std::size_t{length} + 5);
-        break;
+        bytes.discardReadBytes();
+        return frame;
     }
 
     // Drop whatever was read, skipped noise included, so a stream that never
     // forms a frame cannot grow the buffer. Unread bytes stay as they are.
     bytes.discardReadBytes();
-    return frame;
+    // Not a named empty optional: that would clear the whole frame's room on
+    // every call that finds nothing.
+    return std::nullopt;
 }

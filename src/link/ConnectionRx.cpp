@@ -16,9 +16,11 @@
 
 #include <QMetaObject>
 
+#include <span>
+
 namespace {
 
-QByteArray toQByteArray(const std::vector<uint8_t>& bytes)
+QByteArray toQByteArray(std::span<const uint8_t> bytes)
 {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
