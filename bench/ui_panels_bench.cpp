@@ -2,22 +2,42 @@
 // refreshes from it and is painted into an image, offscreen. Each
 // iteration alternates between two records so every gauge and value really
 // changes.
+//
+// And the panel windows as the operator has them: the gauges, LCD-and-buttons
+// and debug windows shown on one Type 1 amplifier whose readings and display
+// change with every status, measured as the main thread's CPU time per
+// status and display frame, event loop and animations included. Runs on the
+// offscreen platform unless QT_QPA_PLATFORM names another (xcb under Xvfb
+// adds the cost of putting each frame on the display).
 
+#include "codec/Type1_RxMessageExtraction.h"
+#include "codec/type1_frames.h"
 #include "control/DMRoot.h"
+#include "link/Connection.h"
+#include "link/RxMessageEnvelope.h"
 #include "store/Store.h"
 #include "support/FileLogger.h"
+#include "support/ampsim/AmpSim.h"
 #include "ui/panels/ButtonsPanel.h"
+#include "ui/panels/DebugView.h"
+#include "ui/panels/GaugeView.h"
 #include "ui/panels/GaugesPanel.h"
+#include "ui/panels/LCDButtonsView.h"
+#include "ui/panels/LCDFont.h"
+#include "ui/panels/PanelFrame.h"
 #include "ui/panels/TransmitBadge.h"
 #include "ui/widgets/RingGauge.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -28,7 +48,8 @@ QApplication& guiApp()
     static int argc = 1;
     static char name[] = "quorvane_bench";
     static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication instance(argc, argv);
     return instance;
 }
@@ -129,5 +150,163 @@ void BM_RingGaugePaint(benchmark::State& state)
 }
 BENCHMARK(BM_RingGaugePaint)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+// --- the panel windows, open on a live amplifier
 
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Runs the event loop for a while, as the program does between replies.
+void runEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class PaintCount : public QObject {
+public:
+    long paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+RxEnvelopePtr type1Envelope(const type1test::Bytes& wire)
+{
+    RxBuffer buffer;
+    buffer.bytes.append(wire);
+    auto frame = Type1_RxMessageExtraction().Extract(buffer);
+    if (!frame)
+        std::abort();
+    return std::make_shared<const RxMessageEnvelope>(std::move(*frame));
+}
+
+// Two statuses that differ in every gauge's reading, and two displays that
+// differ in one character, as an amplifier's do while the operator works.
+struct Replies {
+    RxEnvelopePtr status[2];
+    RxEnvelopePtr display[2];
+
+    Replies()
+    {
+        using namespace type1test;
+        status[0] = type1Envelope(statusFrame(",20K,O,T,A,1,05,2a,0r,H,1200, 1.25,1.10,48.5,32.1, 41,38,35,N,N, \r\n"));
+        status[1] = type1Envelope(statusFrame(",20K,O,T,A,1,05,2a,0r,H,0350, 1.05,1.02,53.1,11.7, 44,40,37,N,N, \r\n"));
+        const QByteArray captured = ampsim::AmpSim::fixture("type1/display_frame.bin");
+        if (captured.size() != 371)
+            std::abort();
+        Bytes matrix(captured.begin() + 9, captured.begin() + 369);
+        for (int i = 0; i < 2; ++i) {
+            matrix[44] = static_cast<uint8_t>(0x11 + i);
+            display[i] = type1Envelope(displayFrame(matrix, static_cast<uint8_t>(captured[8]),
+                                                    {uint8_t(captured[5]), uint8_t(captured[6]), uint8_t(captured[7])}));
+        }
+    }
+};
+
+// One Type 1 connection with a stored row and amplifier model, linked, and
+// the chosen panel windows shown on it.
+struct OpenWindows {
+    enum Which { None = 0, Gauges = 1, LCDButtons = 2, Debug = 4 };
+
+    explicit OpenWindows(int which)
+    {
+        guiApp();
+        lcdfont::load();
+        const std::filesystem::path base = dir.path().toStdString();
+        logger = std::make_unique<FileLogger>(base, SystemClock::instance());
+        store = qvstore::Store::open(base / "default.store").value();
+        auto model = DBModelAmplifier::make("Bench", "", 500, 1000, 1500, 60, 60, "SPE Expert Default", false, true,
+                                            true, true);
+        row = DBModelConnection::make();
+        row->setName("Bench");
+        row->setAmplifier(model);
+        store->mainContext().insert(row);
+        (void)store->mainContext().save();
+        dataModel = std::make_unique<DMRoot>(*logger);
+        dataModel->AppendConnection(row->ConnectionID());
+        live = dataModel->connectionFor(row->ConnectionID()).get();
+        live->setDbConnection(row);
+        live->state.setState(enumStateModelStates::Connected);
+
+        const App2View value(true, row->ConnectionID());
+        if (which & Gauges)
+            windows.push_back(std::make_unique<GaugeView>(value, *dataModel, store->mainContext()));
+        if (which & LCDButtons)
+            windows.push_back(std::make_unique<LCDButtonsView>(value, *dataModel, store->mainContext()));
+        if (which & Debug) {
+            auto debug = std::make_unique<DebugView>(*dataModel, store->mainContext());
+            debug->frame().setSelectedConnectionID(row->ConnectionID());
+            windows.push_back(std::move(debug));
+        }
+        for (auto& window : windows) {
+            window->show();
+            for (QWidget* widget : window->findChildren<QWidget*>())
+                widget->installEventFilter(&paints);
+            window->installEventFilter(&paints);
+        }
+    }
+
+    ~OpenWindows()
+    {
+        windows.clear();
+        dataModel.reset();
+        store.reset();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<FileLogger> logger;
+    std::shared_ptr<qvstore::Store> store;
+    std::shared_ptr<DBModelConnection> row;
+    std::unique_ptr<DMRoot> dataModel;
+    Connection* live = nullptr;
+    std::vector<std::unique_ptr<QWidget>> windows;
+    PaintCount paints;
+};
+
+// Main-thread CPU per status and display pair, with the windows the argument
+// names open (0 none, 1 gauges, 2 LCD and buttons, 4 debug, 7 all three).
+// Each pair is followed by 300 ms of event loop, time for the rings to move;
+// the time reported is the thread's CPU time, not the wall time.
+void BM_PanelWindowsPerStatus(benchmark::State& state)
+{
+    static const Replies replies;
+    OpenWindows open(static_cast<int>(state.range(0)));
+    int i = 0;
+    auto reply = [&] {
+        open.live->RxMsgProcessorType1(replies.status[i % 2]);
+        open.live->RxMsgProcessorType1(replies.display[i % 2]);
+        ++i;
+        runEventLoop(300);
+    };
+    for (int warm = 0; warm < 3; ++warm)
+        reply();
+    const long paintsBefore = open.paints.paints;
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        reply();
+        state.SetIterationTime(threadSeconds() - start);
+    }
+    state.counters["paints"] = benchmark::Counter(static_cast<double>(open.paints.paints - paintsBefore)
+                                                  / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_PanelWindowsPerStatus)
+    ->Arg(OpenWindows::None)
+    ->Arg(OpenWindows::Gauges)
+    ->Arg(OpenWindows::LCDButtons)
+    ->Arg(OpenWindows::Debug)
+    ->Arg(OpenWindows::Gauges | OpenWindows::LCDButtons | OpenWindows::Debug)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
