@@ -136,13 +136,18 @@ TEST_F(GaugesPanelTest, RFRingMovesOverAFifthOfASecondWhileVoltsJump)
     RingGauge& rf = *panel.gauge(Gauge::RFPower);
     RingGauge& volts = *panel.gauge(Gauge::Volts);
     RingGauge& amps = *panel.gauge(Gauge::Amps);
+    // The movement's clock, moved by the test.
+    qint64 now = 5000;
+    for (RingGauge* gauge : {&rf, &amps, &volts})
+        gauge->setClock([&now] { return now; });
 
     Type1_structStatusMessage status;
     status.PowerLevel = "High";
     status.OutputPower = "100";
     status.VPA = "10";
     live->UIP.setStatusMessageObj(std::make_shared<ObservableStatusMessage>(status));
-    rf.animation().setCurrentTime(RingGauge::kAnimationMs);
+    now += RingGauge::kAnimationMs;
+    rf.advanceMovement();
     ASSERT_DOUBLE_EQ(rf.shownFraction(), 0.1);
 
     auto record = live->UIP.StatusMessageObj();
@@ -151,14 +156,16 @@ TEST_F(GaugesPanelTest, RFRingMovesOverAFifthOfASecondWhileVoltsJump)
     record->setIPA("50");
     EXPECT_EQ(rf.centreText(), QStringLiteral("900 W"));
     EXPECT_DOUBLE_EQ(rf.shownFraction(), 0.1);
-    EXPECT_EQ(rf.animation().state(), QAbstractAnimation::Running);
-    EXPECT_EQ(rf.animation().duration(), 200);
-    rf.animation().setCurrentTime(100);
+    EXPECT_TRUE(rf.moving());
+    now += 100;
+    rf.advanceMovement();
     EXPECT_NEAR(rf.shownFraction(), 0.5, 1e-9);
-    rf.animation().setCurrentTime(200);
+    now += 100;
+    rf.advanceMovement();
     EXPECT_DOUBLE_EQ(rf.shownFraction(), 0.9);
+    EXPECT_FALSE(rf.moving());
     // The current ring moves too; the voltage and temperature rings jump.
-    EXPECT_EQ(amps.animation().state(), QAbstractAnimation::Running);
+    EXPECT_TRUE(amps.moving());
     EXPECT_DOUBLE_EQ(volts.shownFraction(), 0.9);
     EXPECT_EQ(volts.centreText(), QStringLiteral("90.0 V"));
     EXPECT_FALSE(panel.gauge(Gauge::UpperTemperature)->animated());
@@ -178,10 +185,8 @@ TEST_F(GaugesPanelTest, AnUnchangedStatusRepaintsNoGauge)
     EXPECT_EQ(panel.gauge(Gauge::UpperTemperature)->centreText().toStdString(),
               gauges::wholeNumberText(gauges::temperatureNumber(record->TempUpper())));
     // Let the first movements end.
-    ASSERT_TRUE(waitUntil([&] {
-        return panel.gauge(Gauge::RFPower)->animation().state() == QAbstractAnimation::Stopped &&
-               panel.gauge(Gauge::Amps)->animation().state() == QAbstractAnimation::Stopped;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !panel.gauge(Gauge::RFPower)->moving() && !panel.gauge(Gauge::Amps)->moving(); }));
     QApplication::processEvents();
 
     std::vector<std::unique_ptr<PaintCounter>> counters;

@@ -4,10 +4,16 @@
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -29,18 +35,38 @@ QColor ringPixel(const QImage& image, double degrees)
                             static_cast<int>(std::floor(c - radius * std::cos(a))));
 }
 
+// Counts a widget's paints and keeps the parts they repainted.
 class PaintCounter : public QObject {
 public:
     int paints = 0;
+    std::vector<QRect> areas;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++paints;
+            areas.push_back(static_cast<QPaintEvent*>(event)->rect());
+        }
         return false;
     }
 };
+
+// The movement's clock, moved by the test.
+struct ManualClock {
+    qint64 now = 5000;
+    RingGauge::Clock clock()
+    {
+        return [this] { return now; };
+    }
+};
+
+// What the window shows of the gauge: its backing store, as the partial
+// repaints left it.
+QImage onScreen(RingGauge& gauge)
+{
+    return gauge.screen()->grabWindow(gauge.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 TEST(RingGauge, FillsClockwiseFromTwelveInTheTint)
 {
@@ -79,13 +105,16 @@ TEST(RingGauge, HoldsTheFractionToTheRing)
 
 TEST(RingGauge, AnimatedRingMovesLinearlyOverAFifthOfASecond)
 {
+    ManualClock time;
     RingGauge rf;
     rf.setAnimated(true);
+    rf.setClock(time.clock());
     RingGauge volts;
     const QColor tint = Qt::green;
 
     rf.setReading(100, 1000, QStringLiteral("100 W"), tint);
-    rf.animation().setCurrentTime(RingGauge::kAnimationMs);
+    time.now += RingGauge::kAnimationMs;
+    rf.advanceMovement();
     ASSERT_DOUBLE_EQ(rf.shownFraction(), 0.1);
     volts.setReading(10, 100, QStringLiteral("10.0 V"), tint);
     ASSERT_DOUBLE_EQ(volts.shownFraction(), 0.1);
@@ -96,18 +125,21 @@ TEST(RingGauge, AnimatedRingMovesLinearlyOverAFifthOfASecond)
     EXPECT_EQ(rf.centreText(), QStringLiteral("900 W"));
     EXPECT_DOUBLE_EQ(rf.fraction(), 0.9);
     EXPECT_DOUBLE_EQ(rf.shownFraction(), 0.1);
-    EXPECT_EQ(rf.animation().duration(), 200);
-    EXPECT_EQ(rf.animation().state(), QAbstractAnimation::Running);
-    rf.animation().setCurrentTime(50);
+    EXPECT_TRUE(rf.moving());
+    time.now += 50;
+    rf.advanceMovement();
     EXPECT_NEAR(rf.shownFraction(), 0.3, 1e-9);
-    rf.animation().setCurrentTime(100);
+    time.now += 50;
+    rf.advanceMovement();
     EXPECT_NEAR(rf.shownFraction(), 0.5, 1e-9);
-    rf.animation().setCurrentTime(200);
+    time.now += 100;
+    rf.advanceMovement();
     EXPECT_DOUBLE_EQ(rf.shownFraction(), 0.9);
+    EXPECT_FALSE(rf.moving());
 
     // The voltage jumps.
     EXPECT_DOUBLE_EQ(volts.shownFraction(), 0.9);
-    EXPECT_EQ(volts.animation().state(), QAbstractAnimation::Stopped);
+    EXPECT_FALSE(volts.moving());
 }
 
 TEST(RingGauge, AnEqualReadingRepaintsNothing)
@@ -127,6 +159,127 @@ TEST(RingGauge, AnEqualReadingRepaintsNothing)
     gauge.setReading(0, 2500, QStringLiteral("0 W"), Qt::red);
     QApplication::processEvents();
     EXPECT_EQ(counter.paints, 1);
+}
+
+// An equal reading paints nothing. A new one shows its text at once, then
+// moves the ring in frames at least 1/30 s apart, each repainting only the
+// part of the ring that moved, and ends on the new value 0.2 s after it
+// came; the window then shows exactly what a whole repaint shows.
+TEST(RingGauge, PaintsOnlyChangesAndMovesInSixFrames)
+{
+    ManualClock time;
+    RingGauge gauge;
+    gauge.setAnimated(true);
+    gauge.setClock(time.clock());
+    gauge.setReading(100, 1000, QStringLiteral("100 W"), Qt::green);
+    time.now += RingGauge::kAnimationMs;
+    gauge.advanceMovement();
+    gauge.show();
+    QApplication::processEvents();
+    PaintCounter counter;
+    gauge.installEventFilter(&counter);
+
+    gauge.setReading(100, 1000, QStringLiteral("100 W"), Qt::green);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_FALSE(gauge.moving());
+
+    gauge.setReading(900, 1000, QStringLiteral("900 W"), Qt::red);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+    const qint64 start = time.now;
+    int frames = 0;
+    while (gauge.moving()) {
+        ASSERT_GE(gauge.nextFrameDelay(), 1000 / 30);
+        time.now += gauge.nextFrameDelay();
+        gauge.advanceMovement();
+        QApplication::processEvents();
+        ASSERT_LE(++frames, RingGauge::kAnimationFrames);
+        // The window holds just what a whole gauge at this point shows.
+        RingGauge whole;
+        whole.setReading(gauge.shownFraction() * 1000, 1000, QStringLiteral("900 W"), Qt::red);
+        ASSERT_EQ(onScreen(gauge), renderGauge(whole).convertToFormat(QImage::Format_RGB32)) << frames;
+    }
+    EXPECT_EQ(time.now - start, RingGauge::kAnimationMs);
+    EXPECT_DOUBLE_EQ(gauge.shownFraction(), 0.9);
+    EXPECT_EQ(counter.paints, 1 + frames);
+    // The text alone at first; the last frame only where the ring moved.
+    const int whole = gauge.width() * gauge.height();
+    EXPECT_LT(counter.areas.front().width() * counter.areas.front().height(), whole / 4);
+    EXPECT_LT(counter.areas.back().width() * counter.areas.back().height(), whole / 4);
+}
+
+// The ring drawn from its pixel tables matches the same shape filled by
+// Qt: the track, then the part from 12 o'clock clockwise with round ends,
+// fading to the bottom.
+TEST(RingGauge, RingMatchesTheShapeFilledByQt)
+{
+    const qreal line = RingGauge::kNaturalLineWidth * RingGauge::kScale;
+    const qreal diameter = RingGauge::kNaturalDiameter * RingGauge::kScale;
+    const qreal radius = (diameter - line) / 2;
+    const QPointF centre(RingGauge::kFrame / 2.0, RingGauge::kFrame / 2.0);
+    auto circle = [&](qreal r) {
+        QPainterPath path;
+        path.addEllipse(centre, r, r);
+        return path;
+    };
+    const QPainterPath band = circle(radius + line / 2).subtracted(circle(radius - line / 2));
+    for (const double fraction : {0.004, 0.1, 0.37, 0.5, 0.83, 0.999, 1.0}) {
+        SCOPED_TRACE(fraction);
+        RingGauge gauge;
+        gauge.setPalette(QPalette(Qt::black, Qt::white));
+        const QColor tint = QColor::fromHsvF(0.2f, 0.9f, 0.9f);
+        gauge.setReading(fraction, 1, QString(), tint);
+        const QImage drawn = renderGauge(gauge).convertToFormat(QImage::Format_RGB32);
+
+        QPainterPath filled = band;
+        if (fraction < 1) {
+            // The sector of the band, and a disc at either end.
+            QPainterPath sector;
+            sector.moveTo(centre);
+            sector.arcTo(QRectF(centre - QPointF(50, 50), QSizeF(100, 100)), 90, -fraction * 360);
+            sector.closeSubpath();
+            const double end = fraction * 2 * std::numbers::pi;
+            QPainterPath ends;
+            ends.setFillRule(Qt::WindingFill);
+            ends.addEllipse(QPointF(centre.x(), centre.y() - radius), line / 2, line / 2);
+            ends.addEllipse(QPointF(centre.x() + radius * std::sin(end), centre.y() - radius * std::cos(end)),
+                            line / 2, line / 2);
+            filled = band.intersected(sector).united(ends);
+        }
+        QImage expected(RingGauge::kFrame, RingGauge::kFrame, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.fillPath(band, QColor::fromRgbF(0.85f, 0.85f, 0.85f));
+            QLinearGradient fade(QPointF(centre.x(), centre.y() - diameter / 2),
+                                 QPointF(centre.x(), centre.y() + diameter / 2));
+            QColor bottom = tint;
+            bottom.setAlphaF(static_cast<float>(RingGauge::kBottomOpacity));
+            fade.setColorAt(0, tint);
+            fade.setColorAt(1, bottom);
+            p.fillPath(filled, fade);
+        }
+        // Edge smoothing may differ by a few levels, more at the round ends
+        // (Qt's path union flattens the circles into polygons); a wrong
+        // angle, end or fade would differ by far more, and widely.
+        int worst = 0;
+        int differing = 0;
+        for (int y = 0; y < RingGauge::kFrame; ++y) {
+            for (int x = 0; x < RingGauge::kFrame; ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                const int difference = std::max(
+                    {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                worst = std::max(worst, difference);
+                differing += difference > 16;
+            }
+        }
+        EXPECT_LE(worst, 64);
+        EXPECT_LE(differing, 32);
+    }
 }
 
 } // namespace

@@ -8,15 +8,33 @@
 // The gauge only draws what it is given; the caller computes the texts and
 // the tint. Setting a reading equal to the one shown repaints nothing, so a
 // status record rewritten with the same texts costs no painting. When
-// animated, a new value moves the ring linearly over 0.2 s; the centre text
-// and the tint change at once.
+// animated, a new value moves the ring linearly over 0.2 s in six frames
+// (about 30 a second, which the eye reads as smooth); the centre text
+// changes at once, the ring takes the new tint with the movement's first
+// frame.
+//
+// Painting cost: the background and the empty track are drawn once into a
+// cached face, the centre text is shaped once per text, the ring is drawn
+// from per-pixel tables (RingRaster) rather than stroked, and every change
+// repaints only the part of the gauge it touches: the text, or the part of
+// the ring that moved since the last frame. Rings that move at the same
+// time, in any window, share one frame timer and are painted in the same
+// pass.
 //
 // Main thread only, like every widget.
 
 #include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QTextLayout>
 #include <QString>
-#include <QVariantAnimation>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class RingFrameDriver;
+class RingRaster;
 
 class RingGauge : public QWidget {
     Q_OBJECT
@@ -27,9 +45,15 @@ public:
     static constexpr qreal kNaturalDiameter = 50;
     static constexpr qreal kNaturalLineWidth = 4.5;
     static constexpr int kAnimationMs = 200;
+    // Frames drawn per movement, evenly spaced, the last at its end.
+    static constexpr int kAnimationFrames = 6;
     static constexpr qreal kBottomOpacity = 0.8;
 
+    // Milliseconds on a steady clock.
+    using Clock = std::function<qint64()>;
+
     explicit RingGauge(QWidget* parent = nullptr);
+    ~RingGauge() override;
 
     // The ring fills value / maximum, held to 0..1 (empty when the maximum
     // is not above 0). tint: the colour at the top of the gradient.
@@ -53,16 +77,42 @@ public:
     const QString& minimumText() const { return minimumText_; }
     const QString& maximumText() const { return maximumText_; }
 
-    // The ring's movement, for tests that step it.
-    QVariantAnimation& animation() { return animation_; }
+    // --- the ring's movement
+    bool moving() const { return moving_; }
+    // The clock the movement reads (a steady clock unless a test gives its
+    // own; frames are then due only when the test steps the movement).
+    void setClock(Clock clock);
+    // Draws the movement's frame for the clock's time now: what the frame
+    // timer runs when a frame is due. Public so that tests can step the
+    // movement on their own clock.
+    void advanceMovement();
+    // Milliseconds from the last frame (or the start) to the next one, while
+    // moving.
+    int nextFrameDelay() const { return frameDelay_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    friend class RingFrameDriver;
+
+    void scheduleFrame(qint64 elapsed);
+    void stopMovement();
+    // Milliseconds until the next frame is due (may be below zero).
+    qint64 untilNextFrame() const;
+    // The part of the widget that changes when the filled part goes from
+    // one fraction to another.
+    QRect ringArea(double from, double to) const;
+    // Where the centre text is drawn.
+    QPointF textPosition() const;
+    QRect textArea() const;
+    void prepareImages();
+    void layOutText();
+
     double value_ = 0;
     double maximum_ = 1;
     double target_ = 0;
@@ -73,5 +123,28 @@ private:
     QString minimumText_;
     QString maximumText_;
     bool animated_ = false;
-    QVariantAnimation animation_;
+
+    Clock clock_;
+    bool moving_ = false;
+    qint64 moveStart_ = 0;
+    double moveFrom_ = 0;
+    qint64 nextFrameAt_ = 0;
+    int frameDelay_ = 0;
+    // The tint changed as the movement began: its first frame repaints the
+    // whole filled part.
+    bool recolourWithFrame_ = false;
+
+    // Background and track, in device pixels; null when they must be drawn
+    // again. The canvas is the face with the filled part over it, composed
+    // anew for each repainted part.
+    QImage face_;
+    QImage canvas_;
+    std::shared_ptr<const RingRaster> raster_;
+    // The centre text, shaped once per text.
+    QTextLayout text_;
+    QSizeF textSize_;
+    qreal textIndent_ = 0;
+    QFont textFont_;
+    bool textFontValid_ = false;
+    bool textValid_ = false;
 };
