@@ -22,6 +22,8 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QScreen>
 
 using namespace windowtest;
 using qvstore::Uuid;
@@ -30,17 +32,20 @@ using R = enumRequestMessageType;
 
 namespace {
 
-// Counts the paints a widget gets.
+// Counts the paints a widget gets, and keeps the parts they repainted.
 class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
     int paints = 0;
+    QRegion painted;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint)
+        if (e->type() == QEvent::Paint) {
             ++paints;
+            painted += static_cast<QPaintEvent*>(e)->region();
+        }
         return false;
     }
 };
@@ -191,6 +196,48 @@ TEST_F(PanelsTest, LcdAreaFollowsTheLinkAndRepaintsOnlyOnChange)
     // Back to the picture as soon as the link closes, whatever the text.
     live->state.setState(S::InterfaceClosed);
     EXPECT_EQ(lcd.showing(), LCDDisplay::Showing::Picture);
+}
+
+// A new display usually changes a row or two: only those rows are drawn
+// again, and the window then shows what drawing the whole area shows.
+TEST_F(PanelsTest, LcdRepaintsOnlyTheRowsThatChanged)
+{
+    auto row = storedRow("Linear");
+    Connection* live = fakeStarted(row, S::Connected);
+    auto* view = open<LCDButtonsView>("LCDButtons", App2View(true, row->ConnectionID()));
+    ASSERT_NE(view, nullptr);
+    LCDDisplay& lcd = view->lcd();
+    QStringList rows;
+    for (int i = 0; i < 8; ++i)
+        rows << QStringLiteral(" OUT %1W  SWR 1.%2  TEMP 41C  PA 48.5V").arg(1200 + i).arg(i);
+    live->UIP.setLCDContent(rows.join(QChar(u'\n')));
+    PaintCounter counter(&lcd);
+    ASSERT_TRUE(waitUntil([&] { return counter.paints > 0; }));
+    QApplication::processEvents();
+
+    counter.paints = 0;
+    counter.painted = QRegion();
+    rows[2] = QStringLiteral(" OUT 1302W  SWR 1.9  TEMP 44C  PA 47.9V");
+    live->UIP.setLCDContent(rows.join(QChar(u'\n')));
+    ASSERT_TRUE(waitUntil([&] { return counter.paints > 0; }));
+    QApplication::processEvents();
+    const QRectF panel = lcd.contentRect();
+    const QRect painted = counter.painted.boundingRect();
+    EXPECT_LT(painted.height(), panel.height() / 6);
+    EXPECT_GT(painted.top(), panel.top() + LCDDisplay::topMargin(panel.height()));
+
+    // The same area made afresh draws the new text from nothing.
+    QWidget host;
+    auto* frame = new PanelFrame(&host, *dataModel_, context(), App2View(true, row->ConnectionID()), {});
+    auto* fresh = new LCDDisplay(*frame, context(), LCDDisplay::lcdAndButtonsSizes(), &host);
+    frame->setSelectedConnectionID(row->ConnectionID());
+    fresh->resize(lcd.size());
+    ASSERT_EQ(fresh->lines(), lcd.lines());
+    QWidget* window = view->window();
+    const QImage onScreen = window->screen()->grabWindow(window->winId()).toImage();
+    const QRect area(lcd.mapTo(window, QPoint(0, 0)), lcd.size());
+    EXPECT_EQ(onScreen.copy(area).convertToFormat(QImage::Format_RGB32),
+              fresh->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(PanelsTest, ColourSchemesAndPicturesFollowThePalette)

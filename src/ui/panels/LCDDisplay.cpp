@@ -7,10 +7,12 @@
 #include "ui/widgets/Colours.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -276,8 +278,23 @@ void LCDDisplay::recompute()
         }
     }
 
-    const bool changed = showing != showing_ || lines != lines_ || text != textColour_ || back != background_
-                         || isDark != dark_;
+    const bool sameFrame = showing == showing_ && text == textColour_ && back == background_ && isDark == dark_;
+    QRegion changedRows;
+    if (sameFrame && showing == Showing::Text && lines.size() == lines_.size()
+        && columnsOf(lines) == columnsOf(lines_)) {
+        // Only rows whose text changed need drawing again.
+        const RowGeometry rows = rowGeometry(contentRect());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i] == lines_[i])
+                continue;
+            changedRows += rows.pixels(i);
+            if (static_cast<std::size_t>(i) < rowTexts_.size())
+                rowTexts_[static_cast<std::size_t>(i)].reset();
+        }
+    } else if (!sameFrame || lines != lines_) {
+        rowTexts_.clear();
+        changedRows = rect();
+    }
     showing_ = showing;
     lines_ = std::move(lines);
     textColour_ = text;
@@ -285,8 +302,8 @@ void LCDDisplay::recompute()
     dark_ = isDark;
     setVisible(showing_ != Showing::Nothing);
     followWidth();
-    if (changed)
-        update();
+    if (!changedRows.isEmpty())
+        update(changedRows);
 }
 
 void LCDDisplay::changeEvent(QEvent* event)
@@ -296,7 +313,7 @@ void LCDDisplay::changeEvent(QEvent* event)
         recompute();
 }
 
-void LCDDisplay::paintEvent(QPaintEvent*)
+void LCDDisplay::paintEvent(QPaintEvent* event)
 {
     if (showing_ == Showing::Nothing)
         return;
@@ -306,7 +323,7 @@ void LCDDisplay::paintEvent(QPaintEvent*)
     if (showing_ == Showing::Picture)
         paintPicture(painter, area);
     else
-        paintText(painter, area);
+        paintText(painter, area, event->rect());
 }
 
 void LCDDisplay::paintPicture(QPainter& painter, const QRectF& rect) const
@@ -340,44 +357,128 @@ void LCDDisplay::paintPicture(QPainter& painter, const QRectF& rect) const
     painter.restore();
 }
 
-void LCDDisplay::paintText(QPainter& painter, const QRectF& rect) const
+LCDDisplay::RowGeometry LCDDisplay::rowGeometry(const QRectF& panel)
 {
-    const QPainterPath outline = roundedOutline(rect);
-    painter.save();
-    painter.setClipPath(outline);
-    painter.fillRect(rect, background_);
+    const double pixels = fontPixelSize(panel.height(), lines_.size());
+    const double dpi = logicalDpiY();
+    if (pixels != rowFontPixels_ || dpi != rowFontDpi_) {
+        // Kept while the size holds: a font made afresh is looked up in the
+        // font database again, and every row would be shaped again.
+        rowFont_ = lcdfont::at(pixels, dpi);
+        const QFontMetricsF metrics(rowFont_, this);
+        rowHeight_ = metrics.height();
+        rowCell_ = metrics.horizontalAdvance(QChar(u'0'));
+        rowFontPixels_ = pixels;
+        rowFontDpi_ = dpi;
+        rowTexts_.clear();
+    }
+    RowGeometry rows;
+    rows.font = rowFont_;
+    rows.left = panel.left() + sideMargin(panel.width());
+    rows.width = panel.width() - 2 * sideMargin(panel.width());
+    rows.top = panel.top() + topMargin(panel.height());
+    rows.height = rowHeight_;
+    const double natural = static_cast<double>(columnsOf(lines_)) * rowCell_;
+    const double stretch = natural > 0 ? rows.width / natural : 1.0;
+    if (stretch != rowStretch_) {
+        // The rows were shaped for the cells' former width.
+        rowStretch_ = stretch;
+        rowTexts_.clear();
+    }
+    rows.stretch = stretch;
+    return rows;
+}
+
+qsizetype LCDDisplay::columnsOf(const QStringList& lines)
+{
+    qsizetype columns = kLcdColumns;
+    for (const QString& line : lines)
+        columns = std::max(columns, line.size());
+    return columns;
+}
+
+void LCDDisplay::preparePanelImages(const QRectF& panel)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (!panelFill_.isNull() && panel == panelImagesRect_ && background_ == panelImagesColour_
+        && panelFill_.devicePixelRatio() == ratio)
+        return;
+    const QRect cover = panel.toAlignedRect();
+    const QRectF local = panel.translated(-cover.topLeft());
+    const QPainterPath outline = roundedOutline(local);
+    auto blank = [&] {
+        QPixmap image(cover.size() * ratio);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        return image;
+    };
+    panelFill_ = blank();
+    {
+        QPainter painter(&panelFill_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(outline);
+        painter.fillRect(local, background_);
+    }
+    // Inside the outline only, as the fill.
+    panelBorder_ = blank();
+    {
+        QPainter painter(&panelBorder_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(outline);
+        painter.setPen(QPen(borderGrey(), kStrokeWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(outline);
+    }
+    panelImagesRect_ = panel;
+    panelImagesColour_ = background_;
+}
+
+void LCDDisplay::paintText(QPainter& painter, const QRectF& rect, const QRect& exposed)
+{
+    preparePanelImages(rect);
+    const QPointF corner = rect.toAlignedRect().topLeft();
+    painter.drawPixmap(corner, panelFill_);
 
     if (!lines_.isEmpty()) {
-        const QFont font = lcdfont::at(fontPixelSize(rect.height(), lines_.size()), logicalDpiY());
-        painter.setFont(font);
+        const RowGeometry rows = rowGeometry(rect);
+        rowTexts_.resize(static_cast<std::size_t>(lines_.size()));
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+        painter.setFont(rows.font);
         painter.setPen(textColour_);
-        const QFontMetricsF metrics(font, this);
-        const double left = rect.left() + sideMargin(rect.width());
-        const double width = rect.width() - 2 * sideMargin(rect.width());
         // The font's size follows the panel's height; its cells are then
         // widened (or narrowed) so that the display's 40 columns, or a
         // longer row, fill the width between the two side margins.
-        qsizetype columns = kLcdColumns;
-        for (const QString& line : lines_)
-            columns = std::max(columns, line.size());
-        const double natural = columns * metrics.horizontalAdvance(QChar(u'0'));
-        const double stretch = natural > 0 ? width / natural : 1.0;
-        painter.save();
-        painter.translate(left, 0);
-        painter.scale(stretch, 1.0);
-        double top = rect.top() + topMargin(rect.height());
-        for (const QString& line : lines_) {
-            // One row at a time, never wrapped: a blank row of spaces is a
-            // row like any other.
-            painter.drawText(QRectF(0, top, width / stretch, metrics.height()),
-                             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
-            top += metrics.height();
+        painter.translate(rows.left, 0);
+        painter.scale(rows.stretch, 1.0);
+        for (qsizetype i = 0; i < lines_.size(); ++i) {
+            // One row at a time, never wrapped (a blank row of spaces is a
+            // row like any other), each cut at its own rectangle.
+            if (!rows.pixels(i).intersects(exposed))
+                continue;
+            auto& text = rowTexts_[static_cast<std::size_t>(i)];
+            if (!text) {
+                // Laid out as a line drawn into its row's rectangle is, so
+                // it lands on the same pixels.
+                text = std::make_unique<QTextLayout>(lines_[i], rows.font);
+                QTextOption option;
+                option.setWrapMode(QTextOption::ManualWrap);
+                text->setTextOption(option);
+                text->setCacheEnabled(true);
+                text->beginLayout();
+                QTextLine line = text->createLine();
+                line.setLineWidth(rows.width / rows.stretch);
+                line.setPosition(QPointF(0, std::ceil(QFontMetricsF(rows.font, this).leading())));
+                text->endLayout();
+            }
+            const QRectF row(0, rows.row(i).top(), rows.width / rows.stretch, rows.height);
+            painter.save();
+            painter.setClipRect(row, Qt::IntersectClip);
+            text->draw(&painter, row.topLeft());
+            painter.restore();
         }
         painter.restore();
     }
 
-    painter.setPen(QPen(borderGrey(), kStrokeWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(outline);
-    painter.restore();
+    painter.drawPixmap(corner, panelBorder_);
 }

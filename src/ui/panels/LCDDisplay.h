@@ -22,6 +22,7 @@
 
 #include <QFont>
 #include <QMetaObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QSize>
 #include <QStringList>
@@ -32,8 +33,10 @@
 #include "store/Store.h"
 
 #include <memory>
+#include <vector>
 
 class PanelFrame;
+class QTextLayout;
 
 class LCDDisplay : public QWidget {
     Q_OBJECT
@@ -94,13 +97,40 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Where the text rows stand in a text panel.
+    struct RowGeometry {
+        QFont font;
+        double left = 0;
+        double width = 0;
+        double top = 0;
+        double height = 0;
+        // The cells' widening: the rows are drawn scaled by this across.
+        double stretch = 1;
+        QRectF row(qsizetype index) const { return {left, top + static_cast<double>(index) * height, width, height}; }
+        // The pixels a row's text may colour: its rectangle with the edges
+        // rounded to whole pixels, as a clip rectangle is, so that rows
+        // never share a pixel.
+        QRect pixels(qsizetype index) const
+        {
+            const QRectF r = row(index);
+            return QRect(QPoint(qRound(r.left()), qRound(r.top())),
+                         QPoint(qRound(r.right()) - 1, qRound(r.bottom()) - 1));
+        }
+    };
+
     void rewatchConnection(Connection* connection);
     void rewatchRow();
     void recompute();
     void paintPicture(QPainter& painter, const QRectF& rect) const;
-    void paintText(QPainter& painter, const QRectF& rect) const;
+    void paintText(QPainter& painter, const QRectF& rect, const QRect& exposed);
     QSize coverSize(QSize ratio, QSize minimum) const;
     void followWidth();
+    RowGeometry rowGeometry(const QRectF& panel);
+    // The columns the rows' cells share: the display's 40, or the longest
+    // row's.
+    static qsizetype columnsOf(const QStringList& lines);
+    // The text panel's fill and its border, drawn once per size and colour.
+    void preparePanelImages(const QRectF& panel);
 
     PanelFrame& frame_;
     Sizes sizes_;
@@ -117,4 +147,20 @@ private:
     QColor background_;
     bool dark_ = false;
     bool heightFollowsWidth_ = false;
+
+    // Painting cost: a new display changes a row or two, so only those rows
+    // are repainted, each row is shaped once per text, and the panel's
+    // fill and border (a clipped fill and a stroked path, costly to draw)
+    // come from images made once per size and colour.
+    std::vector<std::unique_ptr<QTextLayout>> rowTexts_; // one per line; null: not shaped yet
+    QFont rowFont_;
+    double rowFontPixels_ = -1;
+    double rowFontDpi_ = -1;
+    double rowHeight_ = 0;
+    double rowCell_ = 0;
+    double rowStretch_ = 0;
+    QPixmap panelFill_;
+    QPixmap panelBorder_;
+    QRectF panelImagesRect_;
+    QColor panelImagesColour_;
 };
