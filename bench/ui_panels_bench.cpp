@@ -28,6 +28,7 @@
 #include "ui/panels/TransmitBadge.h"
 #include "ui/widgets/RingGauge.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QImage>
@@ -37,6 +38,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -190,25 +192,31 @@ RxEnvelopePtr type1Envelope(const type1test::Bytes& wire)
     return std::make_shared<const RxMessageEnvelope>(std::move(*frame));
 }
 
-// Two statuses that differ in every gauge's reading, and two displays that
-// differ in one character, as an amplifier's do while the operator works.
+// Statuses that differ from one to the next in every gauge's reading, none
+// repeating, and displays that differ in one character, as an amplifier's
+// do while the operator transmits.
 struct Replies {
-    RxEnvelopePtr status[2];
-    RxEnvelopePtr display[2];
+    static constexpr int kCount = 64;
+    std::vector<RxEnvelopePtr> status;
+    std::vector<RxEnvelopePtr> display;
 
     Replies()
     {
         using namespace type1test;
-        status[0] = type1Envelope(statusFrame(",20K,O,T,A,1,05,2a,0r,H,1200, 1.25,1.10,48.5,32.1, 41,38,35,N,N, \r\n"));
-        status[1] = type1Envelope(statusFrame(",20K,O,T,A,1,05,2a,0r,H,0350, 1.05,1.02,53.1,11.7, 44,40,37,N,N, \r\n"));
         const QByteArray captured = ampsim::AmpSim::fixture("type1/display_frame.bin");
         if (captured.size() != 371)
             std::abort();
         Bytes matrix(captured.begin() + 9, captured.begin() + 369);
-        for (int i = 0; i < 2; ++i) {
-            matrix[44] = static_cast<uint8_t>(0x11 + i);
-            display[i] = type1Envelope(displayFrame(matrix, static_cast<uint8_t>(captured[8]),
-                                                    {uint8_t(captured[5]), uint8_t(captured[6]), uint8_t(captured[7])}));
+        for (int i = 0; i < kCount; ++i) {
+            char text[80];
+            std::snprintf(text, sizeof text,
+                          ",20K,O,T,A,1,05,2a,0r,H,%04d, 1.25,1.10,%4.1f,%4.1f, %2d,%2d,%2d,N,N, \r\n",
+                          100 + (i * 397) % 1300, 45.0 + (i * 37) % 100 / 10.0, 5.0 + (i * 53) % 350 / 10.0,
+                          35 + (i * 7) % 20, 34 + (i * 5) % 20, 33 + (i * 3) % 20);
+            status.push_back(type1Envelope(statusFrame(text)));
+            matrix[44] = static_cast<uint8_t>(0x11 + i % 8);
+            const Bytes loose = {uint8_t(captured[5]), uint8_t(captured[6]), uint8_t(captured[7])};
+            display.push_back(type1Envelope(displayFrame(matrix, static_cast<uint8_t>(captured[8]), loose)));
         }
     }
 };
@@ -283,21 +291,28 @@ void BM_PanelWindowsPerStatus(benchmark::State& state)
     OpenWindows open(static_cast<int>(state.range(0)));
     int i = 0;
     auto reply = [&] {
-        open.live->RxMsgProcessorType1(replies.status[i % 2]);
-        open.live->RxMsgProcessorType1(replies.display[i % 2]);
+        open.live->RxMsgProcessorType1(replies.status[static_cast<std::size_t>(i % Replies::kCount)]);
+        open.live->RxMsgProcessorType1(replies.display[static_cast<std::size_t>(i % Replies::kCount)]);
         ++i;
         runEventLoop(300);
     };
     for (int warm = 0; warm < 3; ++warm)
         reply();
+    // Passes of the event loop that could block: a rough count of wake-ups.
+    long loopPasses = 0;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     [&] { ++loopPasses; });
     const long paintsBefore = open.paints.paints;
     for (auto _ : state) {
         const double start = threadSeconds();
         reply();
         state.SetIterationTime(threadSeconds() - start);
     }
-    state.counters["paints"] = benchmark::Counter(static_cast<double>(open.paints.paints - paintsBefore)
-                                                  / static_cast<double>(state.iterations()));
+    const auto perStatus = [&](long count) {
+        return benchmark::Counter(static_cast<double>(count) / static_cast<double>(state.iterations()));
+    };
+    state.counters["paints"] = perStatus(open.paints.paints - paintsBefore);
+    state.counters["loop_passes"] = perStatus(loopPasses);
 }
 BENCHMARK(BM_PanelWindowsPerStatus)
     ->Arg(OpenWindows::None)
@@ -308,5 +323,49 @@ BENCHMARK(BM_PanelWindowsPerStatus)
     ->UseManualTime()
     ->Iterations(20)
     ->Unit(benchmark::kMicrosecond);
+
+// The least any six-frame movement costs here, for comparison with the
+// gauges: a shown window whose 80 x 80 patch is filled again on six timer
+// wake-ups 33 ms apart after each status, with nothing else to draw.
+void BM_SixFrameRepaintFloor(benchmark::State& state)
+{
+    guiApp();
+    class Patch : public QWidget {
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            painter.fillRect(QRect(0, 0, 80, 80), (++paints_ % 2) ? Qt::darkGreen : Qt::darkRed);
+        }
+
+    private:
+        int paints_ = 0;
+    };
+    Patch window;
+    window.resize(400, 150);
+    window.show();
+    QTimer frames;
+    frames.setTimerType(Qt::PreciseTimer);
+    frames.setInterval(RingGauge::kAnimationMs / RingGauge::kAnimationFrames);
+    int left = 0;
+    QObject::connect(&frames, &QTimer::timeout, [&] {
+        window.update(0, 0, 80, 80);
+        if (--left == 0)
+            frames.stop();
+    });
+    auto reply = [&] {
+        left = RingGauge::kAnimationFrames;
+        frames.start();
+        runEventLoop(300);
+    };
+    for (int warm = 0; warm < 3; ++warm)
+        reply();
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        reply();
+        state.SetIterationTime(threadSeconds() - start);
+    }
+}
+BENCHMARK(BM_SixFrameRepaintFloor)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 } // namespace
