@@ -63,8 +63,9 @@ RingRaster::RingRaster(const Shape& shape) : shape_(shape)
             double degrees = std::atan2(dx, -dy) * kDegreesPerRadian;
             if (degrees < 0)
                 degrees += 360;
-            pixels_.push_back({x, static_cast<float>(degrees), static_cast<float>(coverage), static_cast<float>(dx),
-                               static_cast<float>(dy)});
+            pixels_.push_back({static_cast<int16_t>(x),
+                               static_cast<uint16_t>(std::min(std::lround(degrees * kAngleSteps), kFullTurn)),
+                               static_cast<uint8_t>(std::lround(coverage * 255))});
         }
     }
     rowStart_.back() = pixels_.size();
@@ -95,53 +96,67 @@ void RingRaster::draw(QImage& image, const QRect& area, double fraction, const Q
     const float half = static_cast<float>(shape_.lineWidth / 2);
     // A round end covers nothing of a pixel this far from its centre.
     const float endLimit = (half + 0.75f) * (half + 0.75f);
-    const auto end = static_cast<float>(std::min(fraction, 1.0) * 360);
-    const double endRadians = end / kDegreesPerRadian;
-    const auto endX = static_cast<float>(shape_.radius * std::sin(endRadians));
-    const auto endY = static_cast<float>(-shape_.radius * std::cos(endRadians));
-    const auto startY = static_cast<float>(-shape_.radius);
-    // Only pixels this close to an end, in degrees, can lie in its round end.
-    const auto endReach = static_cast<float>((half + 1) / shape_.radius * kDegreesPerRadian);
-    auto endCoverage = [&](float dx, float dy) {
+    const double endDegrees = std::min(fraction, 1.0) * 360;
+    const auto end = static_cast<int>(std::lround(endDegrees * kAngleSteps));
+    const auto endX = static_cast<float>(shape_.centre.x() + shape_.radius * std::sin(endDegrees / kDegreesPerRadian));
+    const auto endY = static_cast<float>(shape_.centre.y() - shape_.radius * std::cos(endDegrees / kDegreesPerRadian));
+    const auto startX = static_cast<float>(shape_.centre.x());
+    const auto startY = static_cast<float>(shape_.centre.y() - shape_.radius);
+    // Only pixels this close to an end can lie in its round end.
+    const auto reach = static_cast<int>((half + 1) / shape_.radius * kDegreesPerRadian * kAngleSteps) + 1;
+    // A round end's cover of the pixel at (x, y), in 255ths.
+    auto endCover = [&](int x, float y, float atX, float atY) {
+        const float dx = static_cast<float>(x) + 0.5f - atX;
+        const float dy = y - atY;
         const float squared = dx * dx + dy * dy;
-        return squared >= endLimit ? 0.0f : edgeCoverage(half - std::sqrt(squared), dx, dy);
+        if (squared >= endLimit)
+            return 0;
+        return static_cast<int>(edgeCoverage(half - std::sqrt(squared), dx, dy) * 255 + 0.5f);
     };
 
     const QColor rgb = colour.toRgb();
-    const int red = rgb.red();
-    const int green = rgb.green();
-    const int blue = rgb.blue();
-    const auto opacity = static_cast<float>(rgb.alphaF());
+    // Red and blue side by side, green alone, so that one multiplication
+    // blends two channels.
+    const auto redBlue = static_cast<uint32_t>(rgb.red() << 16 | rgb.blue());
+    const auto green = static_cast<uint32_t>(rgb.green() << 8);
+    const double opacity = rgb.alphaF();
 
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     for (int y = rows.top(); y <= rows.bottom(); ++y) {
         const double down = std::clamp((y + 0.5 - shape_.fadeTop) / shape_.fadeHeight, 0.0, 1.0);
-        // The colour's opacity on this row, in 256ths.
-        const float rowOpacity = static_cast<float>(opacity * (1 - (1 - bottomOpacity) * down)) * 256;
+        // The colour's opacity on this row, scaled so that a full cover
+        // (255) gives 256ths after a shift by 16.
+        const auto rowScale =
+            static_cast<int>(opacity * (1 - (1 - bottomOpacity) * down) * 256 * 65536 / 255 + 0.5);
+        const float centreY = static_cast<float>(y) + 0.5f;
         auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
         const auto rowEnd = pixels_.begin() + static_cast<std::ptrdiff_t>(rowStart_[static_cast<std::size_t>(y) + 1]);
         auto p = std::lower_bound(pixels_.begin() + static_cast<std::ptrdiff_t>(rowStart_[static_cast<std::size_t>(y)]),
                                   rowEnd, rows.left(), [](const Pixel& pixel, int x) { return pixel.x < x; });
+        auto blend = [&](int x, int cover) {
+            const auto over = static_cast<uint32_t>((rowScale * cover + 32768) >> 16);
+            const uint32_t under = 256 - over;
+            const QRgb below = line[x];
+            const uint32_t rb = ((redBlue * over + (below & 0xff00ffu) * under + 0x800080u) >> 8) & 0xff00ffu;
+            const uint32_t g = ((green * over + (below & 0xff00u) * under + 0x8000u) >> 8) & 0xff00u;
+            line[x] = 0xff000000u | rb | g;
+        };
+        if (whole) {
+            for (; p != rowEnd && p->x <= rows.right(); ++p)
+                blend(p->x, p->coverage);
+            continue;
+        }
         for (; p != rowEnd && p->x <= rows.right(); ++p) {
-            float cover = p->coverage;
-            if (!whole) {
-                if (p->degrees > end)
-                    cover = 0;
-                if (p->degrees <= endReach || p->degrees >= 360 - endReach)
-                    cover = std::max(cover, endCoverage(p->dx, p->dy - startY));
-                const float fromEnd = std::abs(p->degrees - end);
-                if (fromEnd <= endReach || fromEnd >= 360 - endReach)
-                    cover = std::max(cover, endCoverage(p->dx - endX, p->dy - endY));
-                if (cover <= 0)
-                    continue;
-            }
-            const int over = static_cast<int>(rowOpacity * cover + 0.5f);
-            const int under = 256 - over;
-            const QRgb below = line[p->x];
-            line[p->x] = qRgb((red * over + qRed(below) * under + 128) >> 8,
-                              (green * over + qGreen(below) * under + 128) >> 8,
-                              (blue * over + qBlue(below) * under + 128) >> 8);
+            const int angle = p->angle;
+            int cover = angle <= end ? p->coverage : 0;
+            if (angle <= reach || angle >= kFullTurn - reach)
+                cover = std::max(cover, endCover(p->x, centreY, startX, startY));
+            const int fromEnd = std::abs(angle - end);
+            if (fromEnd <= reach || fromEnd >= kFullTurn - reach)
+                cover = std::max(cover, endCover(p->x, centreY, endX, endY));
+            if (cover != 0)
+                blend(p->x, cover);
         }
     }
 }

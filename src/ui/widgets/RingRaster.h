@@ -20,6 +20,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -55,12 +56,15 @@ public:
     const Shape& shape() const { return shape_; }
 
 private:
+    // Angles in 128ths of a degree, clockwise from 12 o'clock.
+    static constexpr int kAngleSteps = 128;
+    static constexpr long kFullTurn = 360L * kAngleSteps;
+
+    // Small, as a drawing walks many of them.
     struct Pixel {
-        int x;
-        float degrees;  // clockwise from 12 o'clock, 0 to 360
-        float coverage; // of the whole ring's line
-        float dx;       // from the centre
-        float dy;
+        int16_t x;
+        uint16_t angle;
+        uint8_t coverage; // of the whole ring's line, in 255ths
     };
 
     Shape shape_;
