@@ -1,6 +1,6 @@
 # Shared build settings and small helpers for Quorvane's own targets.
 
-set(QUORVANE_WARNINGS -Wall -Wextra -Werror)
+set(QUORVANE_WARNINGS -Wall -Wextra -Wshadow -Werror)
 
 # Test and replay programs are compiled without optimisation and with line
 # tables only: the code under test lives in the libraries, which keep the

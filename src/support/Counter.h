@@ -7,8 +7,8 @@
 
 class Counter {
 public:
-    Counter(std::int64_t value, std::int64_t floor, std::int64_t ceiling)
-        : value(value), floor(floor), ceiling(ceiling)
+    Counter(std::int64_t start, std::int64_t lowest, std::int64_t highest)
+        : value(start), floor(lowest), ceiling(highest)
     {
     }
 

@@ -54,8 +54,8 @@ std::map<std::string, fs::path> ByIdAliases(const fs::path& devRoot)
 
 } // namespace
 
-SerialInterfaces::SerialInterfaces(FileLogger& fileLogger, fs::path sysRoot, fs::path devRoot)
-    : fileLogger(fileLogger), sysRoot_(std::move(sysRoot)), devRoot_(std::move(devRoot))
+SerialInterfaces::SerialInterfaces(FileLogger& logger, fs::path sysRoot, fs::path devRoot)
+    : fileLogger(logger), sysRoot_(std::move(sysRoot)), devRoot_(std::move(devRoot))
 {
 }
 

@@ -12,7 +12,7 @@ class FileLogger;
 class SerialInterfaces {
 public:
     // sysRoot and devRoot stand in for /sys and /dev in tests.
-    explicit SerialInterfaces(FileLogger& fileLogger, std::filesystem::path sysRoot = "/sys",
+    explicit SerialInterfaces(FileLogger& logger, std::filesystem::path sysRoot = "/sys",
                               std::filesystem::path devRoot = "/dev");
     SerialInterfaces();
 

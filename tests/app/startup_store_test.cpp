@@ -58,10 +58,10 @@ protected:
     // The log file's lines without their time stamps.
     std::vector<std::string> logLines(const std::string& name = "Quorvane.log") const
     {
-        std::vector<std::string> out;
+        std::vector<std::string> lines;
         std::istringstream in(readFile(logsFolder() / name));
-        for (std::string line; std::getline(in, line);) out.push_back(line.size() > 25 ? line.substr(25) : line);
-        return out;
+        for (std::string line; std::getline(in, line);) lines.push_back(line.size() > 25 ? line.substr(25) : line);
+        return lines;
     }
 
     std::string accessCommand() const { return "sqlite3 \"" + storeFile().string() + "\""; }

@@ -271,10 +271,10 @@ TEST_F(RxType1Off, StopOnSerialClosesInOrder)
     EXPECT_TRUE(responses->isFinished());
     EXPECT_EQ(states, (std::vector<enumStateModelStates>{enumStateModelStates::InterfaceClosed}));
     EXPECT_EQ(connection->state.State(), enumStateModelStates::InterfaceClosed);
-    const auto lines = rxLines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "Received Off Message with timestamp: " + T + ". Connection: " + id);
-    EXPECT_EQ(lines[1], "Connection closed by Off Response. State: InterfaceClosed, Connection: " + id);
+    const auto logged = rxLines();
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0], "Received Off Message with timestamp: " + T + ". Connection: " + id);
+    EXPECT_EQ(logged[1], "Connection closed by Off Response. State: InterfaceClosed, Connection: " + id);
     EXPECT_EQ(connection->UIP.RxMessageCount(), 1u);
 }
 

@@ -183,7 +183,7 @@ TEST(TickerTest, CancellingFromInsideASink)
         std::lock_guard lock(handles);
         self = ticker.Subscribe([&](TimePoint) {
             if (++selfTicks == 3) {
-                std::lock_guard lock(handles);
+                std::lock_guard inner(handles);
                 self.Cancel();
                 other.Cancel(); // its turn in this same tick has not come yet
             }

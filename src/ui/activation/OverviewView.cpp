@@ -47,14 +47,14 @@ int stateColumnWidth(const QFontMetrics& metrics)
 } // namespace
 
 OverviewView::OverviewView(ConnectionManager& connectionManager, DMRoot& dataModel,
-                           qvstore::StoreContext& modelContext, WindowActions& openWindow, bool* databaseRecreated,
+                           qvstore::StoreContext& modelContext, WindowActions& openWindow, bool* recreatedFlag,
                            FileLogger& fileLogger, QWidget* parent)
     : QWidget(parent),
       connectionManager_(connectionManager),
       dataModel_(dataModel),
       modelContext_(modelContext),
       openWindow_(openWindow),
-      databaseRecreated_(databaseRecreated),
+      databaseRecreated_(recreatedFlag),
       fileLogger_(fileLogger)
 {
     setObjectName(QStringLiteral("OverviewView"));

@@ -51,10 +51,10 @@ public:
         "To resolve a database issue found in earlier versions it has been necessary to reset all previous "
         "settings.  Please recreate Connections, Groups and configure other Settings as required.";
 
-    // databaseRecreated: the process-wide flag start-up sets; read and
+    // recreatedFlag: the process-wide flag start-up sets; read and
     // cleared here (may be null when nothing can have been recreated).
     OverviewView(ConnectionManager& connectionManager, DMRoot& dataModel, qvstore::StoreContext& modelContext,
-                 WindowActions& openWindow, bool* databaseRecreated, FileLogger& fileLogger,
+                 WindowActions& openWindow, bool* recreatedFlag, FileLogger& fileLogger,
                  QWidget* parent = nullptr);
     ~OverviewView() override;
 

@@ -33,7 +33,7 @@ AmplifiersView::AmplifiersView(qvstore::StoreContext& context, FileLogger& fileL
             .sidebarMinimumWidth = 300,
             .rowWidget = {},
             .editor = [](const std::shared_ptr<DBModelAmplifier>& row,
-                         QWidget* parent) -> QWidget* { return new AmplifierView(row, parent); },
+                         QWidget* owner) -> QWidget* { return new AmplifierView(row, owner); },
             .add = [this] { addAmplifier(); },
             .remove = [this](const std::shared_ptr<DBModelAmplifier>& row) { deleteAmplifier(row); },
             .canDelete = [this](const std::shared_ptr<DBModelAmplifier>& row) {

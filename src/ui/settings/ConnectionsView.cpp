@@ -52,8 +52,8 @@ ConnectionsView::ConnectionsView(qvstore::StoreContext& modelContext, DMRoot& da
             .deleteText = QStringLiteral("Delete Connection"),
             .sidebarMinimumWidth = 300,
             .rowWidget =
-                [this](const std::shared_ptr<DBModelConnection>& row, QWidget* parent) {
-                    auto* cell = new QWidget(parent);
+                [this](const std::shared_ptr<DBModelConnection>& row, QWidget* owner) {
+                    auto* cell = new QWidget(owner);
                     auto* line = new QHBoxLayout(cell);
                     line->setContentsMargins(0, 0, 0, 0);
                     auto* lamp = new StateLamp(dataModel_, row->ConnectionID(), cell);
@@ -65,7 +65,7 @@ ConnectionsView::ConnectionsView(qvstore::StoreContext& modelContext, DMRoot& da
                     return cell;
                 },
             .editor = [this](const std::shared_ptr<DBModelConnection>& row,
-                             QWidget* parent) { return makeEditor(row, parent); },
+                             QWidget* owner) { return makeEditor(row, owner); },
             .add = [this] { addConnection(); },
             .remove = [this](const std::shared_ptr<DBModelConnection>& row) { deleteConnection(row); },
             .canDelete =

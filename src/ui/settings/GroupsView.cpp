@@ -24,8 +24,8 @@ GroupsView::GroupsView(qvstore::StoreContext& modelContext, FileLogger& fileLogg
     setup.addText = QStringLiteral("Add Group");
     setup.deleteText = QStringLiteral("Delete Group");
     setup.sidebarMinimumWidth = kSidebarMinimumWidth;
-    setup.editor = [this](const std::shared_ptr<DBModelGroup>& group, QWidget* parent) -> QWidget* {
-        return new GroupView(group, modelContext_, fileLogger_, parent);
+    setup.editor = [this](const std::shared_ptr<DBModelGroup>& group, QWidget* owner) -> QWidget* {
+        return new GroupView(group, modelContext_, fileLogger_, owner);
     };
     setup.add = [this] { addGroup(); };
     setup.remove = [this](const std::shared_ptr<DBModelGroup>& group) { deleteGroup(group); };

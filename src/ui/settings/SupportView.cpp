@@ -130,7 +130,7 @@ void SupportView::copyToClipboard(Item item)
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     // Plain text only: no rich or platform-specific forms beside it.
-    auto* data = new QMimeData;
-    data->setText(QString::fromStdString(textOf(item)));
-    clipboard->setMimeData(data);
+    auto* mime = new QMimeData;
+    mime->setText(QString::fromStdString(textOf(item)));
+    clipboard->setMimeData(mime);
 }
