@@ -22,13 +22,6 @@
 
 using namespace activationtest;
 
-// The X11 run loads the desktop's D-Bus client library, which keeps a
-// buffer for the life of the process; that is not ours to free.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 namespace {
 
 const char* const kPictures[] = {"connection_manager_screenshot.png", "group_manager_screenshot.png",

@@ -24,13 +24,6 @@
 
 using namespace paneltest;
 
-// The X11 run loads the desktop's D-Bus client library, which keeps a
-// buffer for the life of the process; that is not ours to free.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 namespace {
 
 const char* const kPictures[] = {"buttons_transmit.png", "buttons_none.png", "gauges_light.png", "gauges_dark.png",

@@ -40,13 +40,6 @@
 
 using namespace windowtest;
 
-// glibc keeps the LOCPATH search list it builds in setlocale for the life of
-// the process; LeakSanitizer would report it as ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:__argz_add_sep\n";
-}
-
 namespace {
 
 constexpr const char* kRev20 = "SPE Expert 1K-FA (Rev 2.0)";

@@ -15,13 +15,6 @@
 #include <string>
 #include <vector>
 
-// glibc keeps the LOCPATH search list it builds in setlocale for the life of
-// the process; LeakSanitizer would report it as ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:__argz_add_sep\n";
-}
-
 namespace {
 
 using Bytes = std::vector<uint8_t>;

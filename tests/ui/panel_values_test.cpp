@@ -18,13 +18,6 @@
 #include <unistd.h>
 #include <vector>
 
-// glibc keeps the LOCPATH search list it builds in setlocale for the life of
-// the process; LeakSanitizer would report it as ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:__argz_add_sep\n";
-}
-
 namespace {
 
 using gauges::Reading;
