@@ -16,7 +16,7 @@ DESTDIR        ?=
 export CCACHE_BASEDIR  := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build run install test test-fast test-asan bench fuzz clean
+.PHONY: all deps configure build run install test test-fast test-asan bench fuzz clang test-clang clean
 
 all: build
 
@@ -62,5 +62,14 @@ fuzz: deps
 	  -DQUORVANE_BUILD_APP=OFF -DQUORVANE_BUILD_BENCH=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target quorvane_fuzzers
 
+# The same build with clang, in its own folder (the compiler of a build
+# folder is fixed when it is first configured).
+clang: deps
+	@CXX=clang++ cmake -S . -B build-clang -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-clang -j $(JOBS)
+
+test-clang: clang
+	@cd build-clang && ctest --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) build-fuzz
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) build-fuzz build-clang

@@ -72,7 +72,7 @@ RFCombinerView::RFCombinerView(DMRoot& dataModel, qvstore::StoreContext& modelCo
     };
     for (const auto& [key, request] : requests) {
         keys->addWidget(key, 0, Qt::AlignTop);
-        connect(key, &QPushButton::clicked, this, [this, request] { sendGroupCommand(request); });
+        connect(key, &QPushButton::clicked, this, [this, command = request] { sendGroupCommand(command); });
     }
     outer->addWidget(box);
 
