@@ -23,11 +23,6 @@
 
 using namespace windowtest;
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 namespace {
 
 const std::string kLongName = "A connection whose name goes on and on " + std::string(160, 'x');

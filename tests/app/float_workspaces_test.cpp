@@ -17,11 +17,6 @@
 
 using namespace windowtest;
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 namespace {
 
 class FloatOnX11 : public WindowFixture {
