@@ -9,6 +9,11 @@
 #include <span>
 #include <string_view>
 
+// Scoped enumerators never hide anything, but GCC's -Wshadow reports one
+// named like a global type: X11's Display, which Qt's GUI headers declare,
+// whenever they come first.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class enumRequestMessageType {
     Input,
     BandMinus,
@@ -63,6 +68,7 @@ enum class enumResponseMessageType {
     BacklightOff,
     Status,
 };
+#pragma GCC diagnostic pop
 
 enum class enumRequestResponse { Request, Response };
 

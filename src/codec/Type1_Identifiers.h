@@ -9,6 +9,11 @@
 #include <span>
 #include <string_view>
 
+// Scoped enumerators never hide anything, but GCC's -Wshadow reports one
+// named like a global type: X11's Display, which Qt's GUI headers declare,
+// whenever they come first.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class Type1_enumRequestID : uint8_t {
     Invalid = 0x00,
     Input = 0x01,
@@ -64,6 +69,7 @@ enum class Type1_enumResponseID : uint8_t {
     BacklightOff = 0x83,
     Status = 0x90,
 };
+#pragma GCC diagnostic pop
 
 constexpr uint8_t rawValue(Type1_enumRequestID id) { return static_cast<uint8_t>(id); }
 constexpr uint8_t rawValue(Type1_enumResponseID id) { return static_cast<uint8_t>(id); }

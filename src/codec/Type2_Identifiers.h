@@ -8,6 +8,11 @@
 #include <span>
 #include <string_view>
 
+// Scoped enumerators never hide anything, but GCC's -Wshadow reports one
+// named like a global type: X11's Display, which Qt's GUI headers declare,
+// whenever they come first.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class Type2_enumRequestID : uint8_t {
     Invalid = 0x00,
     Input = 0x28,
@@ -39,6 +44,7 @@ enum class Type2_enumResponseID : uint8_t {
     UNK = 0xFF,
     Status = 0xA0,
 };
+#pragma GCC diagnostic pop
 
 constexpr uint8_t rawValue(Type2_enumRequestID value) { return static_cast<uint8_t>(value); }
 constexpr uint8_t rawValue(Type2_enumResponseID value) { return static_cast<uint8_t>(value); }
