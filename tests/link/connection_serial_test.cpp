@@ -648,8 +648,11 @@ TEST_F(SerialReopenTest, ADeviceThatGoesAwayIsOpenedAgainWhenItComesBack)
     EXPECT_EQ(firstLines, (std::vector<std::string>{"DTR-", "RTS-", "set", "set", "DTR+"}));
     ASSERT_TRUE(answered(first));
 
-    // Unplugged.
+    // Unplugged; udev drops the alias with the device. (A link left
+    // pointing at the closed pseudo-terminal could meet a new one of another
+    // process under the same number.)
     first.stop();
+    std::filesystem::remove(link);
     ASSERT_TRUE(waitUntil([&] { return conn->serialDeviceGone(); }));
     EXPECT_EQ(conn->state.State(), enumStateModelStates::Disconnected);
     EXPECT_FALSE(conn->serial.State()); // let go, so the device can come back under its name
