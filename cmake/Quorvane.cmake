@@ -169,10 +169,12 @@ endfunction()
 # quorvane_discover_tests(<target> <prefix>)
 # Lists the program's cases when CTest starts (not at build time, so a
 # build never runs a freshly linked program) and gives every case the
-# tests' environment and time limit.
+# tests' environment and time limit. Cases whose suite ends in "OnX11" run
+# only as the child of their Xvfb parent case, which starts them itself.
 function(quorvane_discover_tests target prefix)
   gtest_discover_tests(${target}
     TEST_PREFIX "${prefix}."
+    TEST_FILTER "-*OnX11*"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 300)

@@ -33,9 +33,16 @@ protected:
             return {};
         return QString::fromLocal8Bit(probe.readAllStandardOutput());
     }
-    // Whether the window manager keeps the window on every desktop.
-    // Openbox, like some others, has no sticky state and answers the
-    // all-desktops number; managers that have one show it here too.
+    // What the window manager says it supports, from the root window.
+    static QString supported()
+    {
+        QProcess probe;
+        probe.start(QStandardPaths::findExecutable(QStringLiteral("xprop")),
+                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTED")});
+        if (!probe.waitForFinished(10000))
+            return {};
+        return QString::fromLocal8Bit(probe.readAllStandardOutput());
+    }
     static QString desktop(const QWidget* window)
     {
         QProcess probe;
@@ -45,10 +52,15 @@ protected:
             return {};
         return QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed();
     }
+    // Whether the window manager keeps the window on every desktop: by the
+    // sticky state where the manager has one, otherwise (openbox) by the
+    // all-desktops number it answers instead.
     static bool sticky(const QWidget* window)
     {
-        return desktop(window) == QStringLiteral("_NET_WM_DESKTOP(CARDINAL) = 4294967295")
-               || netWmState(window).contains(QStringLiteral("_NET_WM_STATE_STICKY"));
+        static const bool hasStickyState = supported().contains(QStringLiteral("_NET_WM_STATE_STICKY"));
+        if (hasStickyState)
+            return netWmState(window).contains(QStringLiteral("_NET_WM_STATE_STICKY"));
+        return desktop(window) == QStringLiteral("_NET_WM_DESKTOP(CARDINAL) = 4294967295");
     }
     static std::string describe(const QWidget* window)
     {

@@ -180,6 +180,7 @@ inline void expectCleanRun(const ChildRun& run)
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_FALSE(run.output.contains("[  SKIPPED ]")) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("[       OK ]")) << "no case ran: " << run.output.toStdString();
 }
 
 } // namespace xvfbrun
