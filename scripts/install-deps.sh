@@ -6,7 +6,9 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make pkg-config ccache
   qt6-base-dev qt6-serialport-dev qt6-speech-dev qt6-declarative-dev
-  qt6-speech-flite-plugin libqt6texttospeech6 qt6-qpa-plugins
+  libqt6texttospeech6 qt6-qpa-plugins
+  qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng
+  flite1-dev qt6-multimedia-dev
   libsqlite3-dev sqlite3 libsqlitecpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libmodbus-dev socat dbus-daemon

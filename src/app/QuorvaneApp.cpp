@@ -5,6 +5,7 @@
 #include "app/UpdaterController.h"
 #include "control/LogindSystemActivity.h"
 #include "support/LogLevel.h"
+#include "ui/speech/SystemSpeaker.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -47,6 +48,14 @@ QuorvaneApp::QuorvaneApp(StartupOptions&& options, std::unique_ptr<SystemLogSink
       systemActivity_(options.systemActivity ? std::move(options.systemActivity)
                                              : std::make_shared<LogindSystemActivity>(*fileLogger_))
 {
+    FileLogger* logger = fileLogger_;
+    speech_ = std::make_unique<SpeechQueue>(
+        [logger]() -> std::unique_ptr<Speaker> {
+            SystemSpeakerOptions speech;
+            speech.logger = logger;
+            return std::make_unique<SystemSpeaker>(std::move(speech));
+        },
+        logger);
 }
 
 QuorvaneApp::~QuorvaneApp()

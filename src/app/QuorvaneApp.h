@@ -80,7 +80,8 @@ public:
     DMRoot& dataModel() { return *dataModel_; }
     ConnectionManager& connectionManager() { return *connectionManager_; }
     GroupManager& groupManager() { return *groupManager_; }
-    // The one speech queue of the run; its engine is made on first use.
+    // The one speech queue of the run; its engine is made on first use or
+    // when the program prepares it (main does so right after start-up).
     SpeechQueue& speechQueue() { return *speech_; }
     const SystemLogger& logger() const { return logger_; }
     FileLogger& fileLogger() { return *fileLogger_; }
@@ -113,5 +114,5 @@ private:
     std::unique_ptr<DMRoot> dataModel_;
     std::unique_ptr<ConnectionManager> connectionManager_;
     std::unique_ptr<GroupManager> groupManager_;
-    std::unique_ptr<SpeechQueue> speech_ = std::make_unique<SpeechQueue>();
+    std::unique_ptr<SpeechQueue> speech_;
 };

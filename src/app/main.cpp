@@ -87,6 +87,9 @@ int main(int argc, char** argv)
         return outcome.exitCode;
     }
     quitOnTerminationSignals(app);
+    // The speech engine comes up on threads of its own while the windows
+    // open; a report asked for before it is up waits for it.
+    outcome.app->speechQueue().prepare();
     // Loaded now, after the logger is configured, so a broken font shows in
     // the log at start rather than when the first panel opens.
     lcdfont::load(&FileLogger::shared());

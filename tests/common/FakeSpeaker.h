@@ -1,7 +1,8 @@
 #pragma once
 
 // A scripted speech engine for the speech queue's seam: it records every
-// say() and stop() with the time it came, and reports only the states the
+// say() (and whether the fallback voice was asked) and stop() with the time
+// it came, and reports only the states the
 // test tells it to, when the test tells it to.
 
 #include "ui/speech/Speaker.h"
@@ -24,11 +25,16 @@ public:
         double rate = 0;
         double volume = 0;
         std::chrono::steady_clock::time_point at;
+        bool fallback = false;  // said with the fallback voice
     };
 
     void say(const QString& text, double rate, double volume) override
     {
         calls.push_back({Call::Kind::Say, text, rate, volume, std::chrono::steady_clock::now()});
+    }
+    void sayWithFallback(const QString& text, double rate, double volume) override
+    {
+        calls.push_back({Call::Kind::Say, text, rate, volume, std::chrono::steady_clock::now(), true});
     }
     void stop() override { calls.push_back({Call::Kind::Stop, {}, 0, 0, std::chrono::steady_clock::now()}); }
 

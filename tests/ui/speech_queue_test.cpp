@@ -1,8 +1,9 @@
 // The speech queue against a scripted engine: one engine made on first use,
 // sentences in order with their rate and volume and a pause after each, an
 // interrupting report that cuts off the running one, the engine's stale
-// states after a stop, the fixed sentence that waits its turn, and an
-// engine that cannot speak.
+// states after a stop, the fixed sentence that waits its turn, and
+// sentences the engine fails to speak, which are logged and handed to its
+// fallback voice.
 
 #include "common/FakeSpeaker.h"
 #include "common/QtTestSupport.h"
@@ -41,8 +42,18 @@ protected:
         return waitUntil([&] { return engine().said().size() >= count; }, timeout);
     }
 
+    std::vector<std::string> warnings()
+    {
+        std::vector<std::string> out;
+        for (const auto& line : log_.lines())
+            if (line.rfind("WARNING", 0) == 0)
+                out.push_back(line);
+        return out;
+    }
+
+    testsupport::TempFolderLog log_;
     testsupport::FakeSpeakerFactory made_;
-    SpeechQueue queue_{made_.factory()};
+    SpeechQueue queue_{made_.factory(), &log_.logger()};
 };
 
 TEST_F(SpeechQueueTest, OneEngineOnFirstUseSpeaksInOrderWithRateVolumeAndPause)
@@ -175,33 +186,56 @@ TEST_F(SpeechQueueTest, FixedSentenceWaitsBehindTheRunningReport)
     EXPECT_EQ(engine().stops(), 1u);
 }
 
-TEST_F(SpeechQueueTest, AnEngineThatCannotStartEndsTheReportAndTheNextOneTriesAgain)
+TEST_F(SpeechQueueTest, ASentenceTheEngineCannotStartIsLoggedAndSaidByTheFallbackVoice)
 {
     int idle = 0;
     QObject::connect(&queue_, &SpeechQueue::becameIdle, [&idle] { ++idle; });
-    queue_.speak(report({"A1", "A2"}));
+    queue_.speak(report({"A1", "A2"}, true, 1.0f, 0.7f));
+    engine().report(State::Error);
+    // At once, with the sentence's own rate and volume; no retries.
+    ASSERT_EQ(engine().said(), texts({"A1", "A1"}));
+    EXPECT_FALSE(engine().calls[0].fallback);
+    EXPECT_TRUE(engine().calls[1].fallback);
+    EXPECT_DOUBLE_EQ(engine().calls[1].rate, 1.0);
+    EXPECT_NEAR(engine().calls[1].volume, 0.7, 1e-6);
+    EXPECT_EQ(warnings(), (std::vector<std::string>{"WARNING Main SpeechQueue speak(): The speech engine did not "
+                                                    "speak \"A1\"; the fallback voice says it"}));
+    // The next sentence goes to the engine again, after the pause.
+    engine().finish();
+    ASSERT_TRUE(waitForSay(3));
+    EXPECT_FALSE(engine().calls.back().fallback);
+    engine().finish();
+    ASSERT_TRUE(waitUntil([&] { return queue_.idle(); }));
+    EXPECT_EQ(idle, 1);
+
+    // Neither voice can start (no audio device): the report ends, and what
+    // it did not say is logged.
+    queue_.speak(report({"B1", "B2"}));
+    engine().report(State::Error);
     engine().report(State::Error);
     EXPECT_TRUE(queue_.idle());
-    EXPECT_EQ(idle, 1);
-    waitUntil([] { return false; }, SpeechQueue::kPause + 100ms);
-    EXPECT_EQ(engine().said(), texts({"A1"}));
+    EXPECT_EQ(idle, 2);
+    EXPECT_EQ(engine().said(), texts({"A1", "A1", "A2", "B1", "B1"}));
+    EXPECT_EQ(warnings().back(), "WARNING Main SpeechQueue speak(): Not spoken (no voice could start): \"B1\", \"B2\"");
 
-    queue_.speak(report({"B1"}));
-    EXPECT_EQ(engine().said(), texts({"A1", "B1"}));
+    // The next report tries the engine again.
+    queue_.speak(report({"C1"}));
+    EXPECT_EQ(engine().said().back(), QStringLiteral("C1"));
+    EXPECT_FALSE(engine().calls.back().fallback);
     EXPECT_EQ(made_.made, 1);
 }
 
-TEST_F(SpeechQueueTest, ASentenceThatFailsPartWayIsTriedTwiceMoreThenSkipped)
+TEST_F(SpeechQueueTest, ASentenceThatFailsPartWayIsTriedTwiceMoreThenSaidByTheFallbackVoice)
 {
     const auto failPartWay = [&] {
         engine().report(State::Speaking);
         engine().report(State::Error);
         engine().report(State::Ready);
     };
-    SpokenReport two;
-    two.sentences = {{"A1", 0.5f, 0.5f}, {"A2", 1.0f, 0.5f}};
-    two.interrupts = true;
-    queue_.speak(two);
+    SpokenReport three;
+    three.sentences = {{"A1", 0.5f, 0.5f}, {"A2", 1.0f, 0.5f}, {"A3", 0.5f, 0.5f}};
+    three.interrupts = true;
+    queue_.speak(three);
 
     // A1 fails once, then comes through at a rate a hair slower.
     const auto failed = std::chrono::steady_clock::now();
@@ -213,8 +247,10 @@ TEST_F(SpeechQueueTest, ASentenceThatFailsPartWayIsTriedTwiceMoreThenSkipped)
     engine().finish();
     ASSERT_TRUE(waitForSay(3));
     EXPECT_EQ(engine().said(), texts({"A1", "A1", "A2"}));
+    EXPECT_TRUE(warnings().empty());
 
-    // A2 (at the top of the scale) fails three times and is given up.
+    // A2 (at the top of the scale) fails three times; the fallback voice
+    // says it at its own rate.
     failPartWay();
     ASSERT_TRUE(waitForSay(4));
     EXPECT_NEAR(engine().calls.back().rate, 0.98, 1e-9);
@@ -222,8 +258,20 @@ TEST_F(SpeechQueueTest, ASentenceThatFailsPartWayIsTriedTwiceMoreThenSkipped)
     ASSERT_TRUE(waitForSay(5));
     EXPECT_NEAR(engine().calls.back().rate, 0.98, 1e-9);
     failPartWay();
+    ASSERT_TRUE(waitForSay(6));
+    EXPECT_TRUE(engine().calls.back().fallback);
+    EXPECT_DOUBLE_EQ(engine().calls.back().rate, 1.0);
+    EXPECT_EQ(warnings().size(), 1u);
+
+    // The fallback voice fails part-way too: logged, and the report goes on.
+    failPartWay();
+    ASSERT_TRUE(waitForSay(7));
+    EXPECT_FALSE(engine().calls.back().fallback);
+    EXPECT_EQ(warnings().back(),
+              "WARNING Main SpeechQueue speak(): Not spoken (the fallback voice failed part-way): \"A2\"");
+    engine().finish();
     ASSERT_TRUE(waitUntil([&] { return queue_.idle(); }));
-    EXPECT_EQ(engine().said(), texts({"A1", "A1", "A2", "A2", "A2"}));
+    EXPECT_EQ(engine().said(), texts({"A1", "A1", "A2", "A2", "A2", "A2", "A3"}));
 }
 
 TEST(SpeechQueueWithoutEngine, SpeaksNothingAndStaysUsable)

@@ -10,15 +10,17 @@
 // does not take them at face value.
 //
 // Threads: main thread only; states are reported on the main thread, never
-// from inside say() or stop().
+// from inside say(), sayWithFallback() or stop().
 //
-// Lifetime: made by the queue's factory on first use and kept by the queue.
+// Lifetime: made by the queue's factory and kept by the queue.
 
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <utility>
+
+class FileLogger;
 
 class Speaker {
 public:
@@ -36,6 +38,9 @@ public:
     // rate on the engine's scale, -1 (slowest) to 1 (fastest), 0 normal;
     // volume 0 to 1.
     virtual void say(const QString& text, double rate, double volume) = 0;
+    // Says a text the engine failed to speak with the last-resort voice, in
+    // the same way as say(). An engine with no other voice says it again.
+    virtual void sayWithFallback(const QString& text, double rate, double volume) { say(text, rate, volume); }
     // Stops speaking at once.
     virtual void stop() = 0;
 
@@ -52,5 +57,6 @@ private:
     std::function<void(State)> handler_;
 };
 
-// Makes the program's engine: the flite voice through QTextToSpeech.
-std::unique_ptr<Speaker> makeTextToSpeechSpeaker();
+// Makes the program's engine (SystemSpeaker with its defaults), logging to
+// the shared logger.
+std::unique_ptr<Speaker> makeSystemSpeaker();

@@ -1,8 +1,15 @@
 #include "ui/speech/SpeechQueue.h"
 
+#include "support/FileLogger.h"
+
 #include <iterator>
 
-SpeechQueue::SpeechQueue(SpeakerFactory factory, QObject* parent) : QObject(parent), factory_(std::move(factory))
+namespace {
+constexpr const char* kClass = "SpeechQueue";
+} // namespace
+
+SpeechQueue::SpeechQueue(SpeakerFactory factory, FileLogger* logger, QObject* parent)
+    : QObject(parent), factory_(std::move(factory)), logger_(logger ? *logger : FileLogger::shared())
 {
     timer_.setSingleShot(true);
     // The pause is heard: a coarse timer may end it up to 5 % early.
@@ -58,7 +65,7 @@ void SpeechQueue::interrupt()
         break;
     case Phase::Pausing:
         timer_.stop();
-        retryPending_ = false;
+        after_ = After::Next;
         phase_ = Phase::Idle;
         break;
     case Phase::Stopping:
@@ -70,7 +77,7 @@ void SpeechQueue::interrupt()
 void SpeechQueue::sayNext()
 {
     timer_.stop();
-    retryPending_ = false;
+    after_ = After::Next;
     if (pending_.empty()) {
         settleIdle();
         return;
@@ -78,6 +85,7 @@ void SpeechQueue::sayNext()
     current_ = std::move(pending_.front());
     pending_.pop_front();
     retries_ = 0;
+    onFallback_ = false;
     say(0.0);
 }
 
@@ -91,26 +99,57 @@ void SpeechQueue::say(double rateOffset)
     speaker_->say(QString::fromStdString(current_.text), rate, static_cast<double>(current_.volume));
 }
 
+void SpeechQueue::sayWithFallback()
+{
+    logger_.Log(enumLogLevel::warning, kClass, "speak()",
+                "The speech engine did not speak \"" + current_.text + "\"; the fallback voice says it");
+    phase_ = Phase::Starting;
+    onFallback_ = true;
+    speaker_->sayWithFallback(QString::fromStdString(current_.text), engineRate(current_.rate),
+                              static_cast<double>(current_.volume));
+}
+
+void SpeechQueue::logNotSpoken(const std::string& why, bool withWaiting)
+{
+    std::string texts = "\"" + current_.text + "\"";
+    if (withWaiting)
+        for (const Utterance& u : pending_)
+            texts += ", \"" + u.text + "\"";
+    logger_.Log(enumLogLevel::warning, kClass, "speak()", "Not spoken (" + why + "): " + texts);
+}
+
 void SpeechQueue::onState(Speaker::State state)
 {
     switch (state) {
     case Speaker::State::Error:
         if (phase_ == Phase::Speaking) {
             // The engine failed part-way through a sentence it had started;
-            // it reports Ready right after, so the next try (or the next
-            // sentence) waits for the pause.
-            retryPending_ = retries_ < std::size(kRetryOffsets);
+            // it reports Ready right after, so what comes next waits for the
+            // pause.
+            if (onFallback_) {
+                // Only this sentence: the next one may fare better.
+                logNotSpoken("the fallback voice failed part-way", false);
+                after_ = After::Next;
+            } else {
+                after_ = retries_ < std::size(kRetryOffsets) ? After::Retry : After::Fallback;
+            }
             phase_ = Phase::Pausing;
             timer_.start(kPause);
         } else if (phase_ == Phase::Stopping) {
             // Stopped all the same.
             sayNext();
-        } else {
-            // No engine or no audio device: what was queued will not be
-            // heard.
-            pending_.clear();
-            timer_.stop();
-            settleIdle();
+        } else if (phase_ == Phase::Starting) {
+            if (!onFallback_) {
+                // Nothing of it was heard: no use trying the same engine again.
+                sayWithFallback();
+            } else {
+                // Not even the fallback voice can start (no audio device):
+                // the rest of the report would fare no better.
+                logNotSpoken("no voice could start", true);
+                pending_.clear();
+                timer_.stop();
+                settleIdle();
+            }
         }
         return;
     case Speaker::State::Speaking:
@@ -131,12 +170,16 @@ void SpeechQueue::onState(Speaker::State state)
 
 void SpeechQueue::onTimer()
 {
-    if (phase_ == Phase::Pausing && retryPending_) {
-        retryPending_ = false;
-        say(kRetryOffsets[retries_++]);
-        return;
+    if (phase_ == Phase::Pausing) {
+        const After after = after_;
+        after_ = After::Next;
+        switch (after) {
+        case After::Retry: say(kRetryOffsets[retries_++]); return;
+        case After::Fallback: sayWithFallback(); return;
+        case After::Next: sayNext(); return;
+        }
     }
-    if (phase_ == Phase::Pausing || phase_ == Phase::Stopping)
+    if (phase_ == Phase::Stopping)
         sayNext();
 }
 

@@ -7,17 +7,19 @@
 // own rate and volume and a pause of 0.2 s after it; a report marked as
 // interrupting first stops the sentence being spoken and drops every
 // sentence still waiting. It drives the engine through the Speaker seam,
-// which it makes on first use and keeps: the engine cuts off its current
-// text on every say(), has no queue or pause of its own, and after a stop
-// may still report states of the text it stopped, so the queue advances
-// only on the Ready that follows the current sentence's own Speaking, and
-// after a stop says nothing new until the engine is Ready again. An engine
-// error before a sentence started (no engine, no audio device) ends what
-// was queued, silently, and the next report tries again. An error part-way
-// through a sentence is the engine failing to stream that text at that
-// rate (the flite engine of Qt 6.4 does so for some texts); the sentence
-// is said again, at most twice, at a rate too close to hear the
-// difference, and then skipped.
+// which it makes on first use (or when prepare() asks, as the program does
+// at start-up) and keeps: the engine cuts off its current text on every
+// say(), has no queue or pause of its own, and after a stop may still report
+// states of the text it stopped, so the queue advances only on the Ready
+// that follows the current sentence's own Speaking, and after a stop says
+// nothing new until the engine is Ready again.
+//
+// No sentence is dropped silently. One the engine fails part-way is said
+// again, at most twice, at a rate too close to hear the difference; one it
+// still fails, or cannot start at all, is logged at WARNING with its text
+// and said with the engine's fallback voice. Where that voice cannot start
+// it either (no audio device), the report ends and what was not spoken is
+// logged.
 //
 // Threads: main thread only; sentences are queued synchronously within the
 // caller and spoken afterwards by the event loop.
@@ -27,6 +29,8 @@
 // stops nor clears what is being spoken.
 
 #include "ui/speech/Speaker.h"
+
+class FileLogger;
 
 #include <QObject>
 #include <QTimer>
@@ -70,13 +74,18 @@ public:
     // that failed part-way.
     static constexpr double kRetryOffsets[] = {-0.02, 0.02};
 
-    // factory: called once, on the first sentence; null or a null result
-    // means nothing is ever spoken.
-    explicit SpeechQueue(SpeakerFactory factory = makeTextToSpeechSpeaker, QObject* parent = nullptr);
+    // factory: called once, on the first sentence or prepare(); null or a
+    // null result means nothing is ever spoken. logger: where sentences
+    // that were not spoken are reported; null: FileLogger::shared().
+    explicit SpeechQueue(SpeakerFactory factory = makeSystemSpeaker, FileLogger* logger = nullptr,
+                         QObject* parent = nullptr);
     ~SpeechQueue() override;
 
     SpeechQueue(const SpeechQueue&) = delete;
     SpeechQueue& operator=(const SpeechQueue&) = delete;
+
+    // Makes the engine now, so that it is up by the first report.
+    void prepare() { ensureSpeaker(); }
 
     // Queues the report's sentences (stopping the running speech first when
     // it interrupts). An empty report changes nothing, not even an
@@ -111,6 +120,9 @@ private:
     void interrupt();
     void sayNext();
     void say(double rateOffset);
+    void sayWithFallback();
+    // Logs the current sentence (and those waiting) at WARNING.
+    void logNotSpoken(const std::string& why, bool withWaiting);
     void onState(Speaker::State state);
     void onTimer();
     void settleIdle();
@@ -121,8 +133,14 @@ private:
     std::deque<Utterance> pending_;
     Phase phase_ = Phase::Idle;
     QTimer timer_;
-    // The sentence last said, and how often it has been tried again.
+    // What the pause after a failed sentence leads to.
+    enum class After { Next, Retry, Fallback };
+
+    FileLogger& logger_;
+    // The sentence last said, how often it has been tried again, and
+    // whether the fallback voice says it.
     Utterance current_;
     std::size_t retries_ = 0;
-    bool retryPending_ = false;
+    bool onFallback_ = false;
+    After after_ = After::Next;
 };
