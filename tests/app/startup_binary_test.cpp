@@ -44,6 +44,9 @@ protected:
         env.insert("XDG_DATA_HOME", QString::fromStdString((root / "data").string()));
         env.insert("XDG_STATE_HOME", QString::fromStdString((root / "state").string()));
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // The speech engine starts with the program: it finds no sound
+        // server here, so it neither plays nor starts a speech service.
+        env.insert("PULSE_SERVER", QString::fromStdString("unix:" + (root / "no-sound-server").string()));
         p.setProcessEnvironment(env);
         QStringList command = prefix;
         command << QStringLiteral(QUORVANE_BINARY_PATH);

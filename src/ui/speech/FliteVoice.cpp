@@ -144,6 +144,7 @@ void FliteVoice::say(const QString& text, double rate, double volume)
     pcm_.append(QByteArray(std::max<qsizetype>(sink_->bufferSize(), format.bytesForDuration(kBufferMs * 1000)) * 3 / 2,
                            '\0'));
     written_ = 0;
+    sinceWritten_.start();
     speaking_ = true;
     emit stateChanged(Speaker::State::Speaking);
     feed();
@@ -162,10 +163,14 @@ void FliteVoice::feed()
             finish(Speaker::State::Error);
             return;
         }
+        if (n > 0)
+            sinceWritten_.start();
         written_ += n;
     }
     if (written_ >= pcm_.size())
         finish(Speaker::State::Ready);
+    else if (sinceWritten_.elapsed() > kStuckMs)
+        finish(Speaker::State::Error);
 }
 
 void FliteVoice::stop()

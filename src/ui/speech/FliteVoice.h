@@ -16,6 +16,7 @@
 
 #include <QAudio>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
@@ -50,6 +51,9 @@ public:
     // The audio output's buffer, and how often it is topped up.
     static constexpr int kBufferMs = 100;
     static constexpr int kFeedMs = 10;
+    // An output that takes nothing for this long is stuck: the text ends
+    // with Error.
+    static constexpr int kStuckMs = 5000;
 
 private:
     void feed();
@@ -65,5 +69,6 @@ private:
     // The words and the quiet tail behind them, and how much was written.
     QByteArray pcm_;
     qsizetype written_ = 0;
+    QElapsedTimer sinceWritten_;
     bool speaking_ = false;
 };

@@ -63,8 +63,15 @@ void SpeechdVoice::say(const QString& text, double rate, double volume)
         emit stateChanged(Speaker::State::Error);
         return;
     }
-    engine_->setRate(rate);
-    engine_->setVolume(volume);
+    // Each setting is a round trip to the service: made only when it changes.
+    if (rate != rate_) {
+        engine_->setRate(rate);
+        rate_ = rate;
+    }
+    if (volume != volume_) {
+        engine_->setVolume(volume);
+        volume_ = volume;
+    }
     engine_->say(text);
 }
 

@@ -15,6 +15,8 @@
 
 #include <QString>
 
+#include <limits>
+
 class QTextToSpeech;
 
 class SpeechdVoice final : public VoiceWorker {
@@ -37,4 +39,7 @@ public:
 private:
     QString engineName_;
     QTextToSpeech* engine_ = nullptr;
+    // The settings last given to the engine (none yet: NaN).
+    double rate_ = std::numeric_limits<double>::quiet_NaN();
+    double volume_ = std::numeric_limits<double>::quiet_NaN();
 };

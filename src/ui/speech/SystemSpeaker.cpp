@@ -55,10 +55,15 @@ void SystemSpeaker::onFliteReady(bool audioOutput, const QString& detail)
     QObject::connect(speechd_->worker(), &VoiceWorker::stateChanged, &watchdog_,
                      [this](State state) { onState(Voice::Speechd, state); });
     speechd_->post([](VoiceWorker& w) { w.start(); });
+    watchdog_.start(options_.upLimit);
 }
 
 void SystemSpeaker::onSpeechdReady(bool usable, const QString& detail)
 {
+    // Too late: flite speaks already.
+    if (chosen_ != Voice::None)
+        return;
+    watchdog_.stop();
     choose(usable ? Voice::Speechd : Voice::Flite, detail);
 }
 
@@ -157,6 +162,11 @@ void SystemSpeaker::onState(Voice from, State state)
 
 void SystemSpeaker::onHang()
 {
+    if (chosen_ == Voice::None) {
+        choose(Voice::Flite, QStringLiteral("speech-dispatcher did not come up within %1 s")
+                                 .arg(std::chrono::duration<double>(options_.upLimit).count()));
+        return;
+    }
     if (current_ != Voice::Speechd)
         return;
     chosen_ = Voice::Flite;

@@ -12,9 +12,10 @@
 // an audio output: without one the speech service hangs when it speaks (it
 // reports Speaking and never Ready, and its next call blocks), so it is
 // not started at all. The voice in use is logged once at INFO; a fallback
-// to flite with its reason, once at WARNING. A speech service that takes
-// far longer than any sentence could to start or to finish one is taken as
-// hung: the text reports Error, and flite speaks from then on.
+// to flite with its reason, once at WARNING. A speech service that does not
+// come up in time is not used; one that takes far longer than any sentence
+// could to start or to finish one is taken as hung: the text reports Error,
+// and flite speaks from then on.
 //
 // Threads: main thread only, like the seam; the voices' states reach it
 // queued.
@@ -42,6 +43,9 @@ struct SystemSpeakerOptions {
     // Whether the system has an audio output, asked on a voice thread.
     // Empty: QMediaDevices reports one.
     std::function<bool()> hasAudioOutput;
+    // The service is not used when it has not come up this long after it
+    // was started (it takes seconds to list its voices).
+    std::chrono::milliseconds upLimit{30000};
     // The service is taken as hung when a text has not started this long
     // after say(), or has not ended this long (plus kHangPerCharacter for
     // each character, at the text's rate) after it started.
@@ -90,7 +94,7 @@ private:
     Voice chosen_ = Voice::None;
     Voice current_ = Voice::None;
     std::optional<Text> held_;
-    // Watches the speech service for a hang.
+    // Watches the speech service coming up, and then for a hang.
     QTimer watchdog_;
     Text watched_;
     bool watchingSpeech_ = false;  // the watched text has started
