@@ -897,7 +897,13 @@ TEST_P(Interrupt, StopsTheSoundAtOnce)
             silenced = at + 10ms;
     }
     ASSERT_TRUE(silenced) << "the long sentence was not heard apart from the second report";
-    std::printf("first report's sound ended %.0f ms after the second was asked for\n", ms(*silenced - asked));
+    std::optional<Steady::time_point> quiet;
+    for (std::size_t w = 0; w < sink_.windows() && !quiet; ++w)
+        if (sink_.windowStart(w) >= asked && !sink_.sound(w))
+            quiet = sink_.windowStart(w);
+    std::printf("after the second report was asked for: the first one's last loud sound ended at %+.0f ms, the "
+                "sink was quiet from %+.0f ms\n",
+                ms(*silenced - asked), quiet ? ms(*quiet - asked) : -1.0);
     EXPECT_LE(*silenced, asked + kLatestInterrupt + kClockSlack);
     expectHeard(sink_, attempts, static_cast<std::size_t>(second - attempts.begin()), kStoppedTexts, std::nullopt,
                 end_);
