@@ -5,7 +5,11 @@
 // the engine reports is noted against the recording's clock, and every
 // sentence is checked by its sound: said once, then Speaking, then Ready;
 // at least 0.3 s of sound before the next say(); the first of it within
-// 0.5 s of the say(); the last of it before the Ready.
+// 0.5 s of the say(); the last of it before the Ready. So are a second
+// report that cuts the first off (silent within 0.2 s), and the program's
+// own flite voice where no audio output is reported or the speech service
+// is unreachable or hangs; and the main thread is never blocked 0.1 s from
+// start-up to the end of the first report.
 //
 // Each test has its own PulseAudio server in a temporary folder and, where
 // the desktop's speech service speaks, its own speech-dispatcher (own

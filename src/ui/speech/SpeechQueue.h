@@ -30,8 +30,6 @@
 
 #include "ui/speech/Speaker.h"
 
-class FileLogger;
-
 #include <QObject>
 #include <QTimer>
 
@@ -41,6 +39,8 @@ class FileLogger;
 #include <memory>
 #include <string>
 #include <vector>
+
+class FileLogger;
 
 // One sentence as a report composes it: rate and volume on the report's
 // scale (0.1 to 1.0; 0.5 is the engine's normal rate).

@@ -127,14 +127,14 @@ void SystemSpeaker::sayNow(const Text& text)
 
 void SystemSpeaker::stop()
 {
-    watchdog_.stop();
-    if (held_) {
+    if (chosen_ == Voice::None) {
         // Nothing was said yet; Ready follows after this call, as the seam
-        // has it.
+        // has it. The watchdog keeps timing the service's start.
         held_.reset();
         QTimer::singleShot(0, &watchdog_, [this] { reportState(State::Ready); });
         return;
     }
+    watchdog_.stop();
     if (current_ == Voice::Speechd)
         speechd_->post([](VoiceWorker& w) { w.stop(); });
     else if (current_ == Voice::Flite)
