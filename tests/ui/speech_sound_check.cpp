@@ -263,12 +263,12 @@ public:
         keeper_.setProcessEnvironment(client);
         keeper_.setStandardInputFile(QStringLiteral("/dev/zero"));
         keeper_.setStandardOutputFile(QProcess::nullDevice());
-        keeper_.start(executable("pacat"),
-                      QStringList{QStringLiteral("-p"), QStringLiteral("-d"), QStringLiteral("quorvane_null")} + format);
+        const QString sink = QStringLiteral("quorvane_null");
+        keeper_.start(executable("pacat"), QStringList{QStringLiteral("-p"), QStringLiteral("-d"), sink} + format);
         recorder_.setProcessEnvironment(client);
         QObject::connect(&recorder_, &QProcess::readyReadStandardOutput, [this] { drain(); });
-        recorder_.start(executable("parec"), QStringList{QStringLiteral("-d"), QStringLiteral("quorvane_null.monitor")} +
-                                                 format);
+        recorder_.start(executable("parec"),
+                        QStringList{QStringLiteral("-d"), sink + QStringLiteral(".monitor")} + format);
         if (!keeper_.waitForStarted(5000) || !recorder_.waitForStarted(5000)) {
             why = QStringLiteral("pacat or parec did not start");
             return false;
@@ -405,7 +405,8 @@ public:
 
     void usePrivateFolders()
     {
-        QFile::setPermissions(runtime_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(runtime_.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
         qputenv("LC_ALL", "C.UTF-8");

@@ -60,7 +60,8 @@ FliteVoice::Samples FliteVoice::synthesise(const QString& text, double rate, dou
     cst_voice* voice = sltVoice();
     if (!voice)
         return out;
-    feat_set_float(voice->features, "duration_stretch", static_cast<float>(std::pow(2.0, -std::clamp(rate, -1.0, 1.0))));
+    const double stretch = std::pow(2.0, -std::clamp(rate, -1.0, 1.0));
+    feat_set_float(voice->features, "duration_stretch", static_cast<float>(stretch));
     cst_wave* wave = flite_text_to_wave(utf8.constData(), voice);
     if (!wave)
         return out;
