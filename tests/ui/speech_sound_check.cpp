@@ -852,9 +852,9 @@ TEST_P(EverySentence, IsHeard)
 INSTANTIATE_TEST_SUITE_P(Voices, EverySentence,
                          ::testing::Values(VoiceAtRate{Engine::Speechd, 5.0f}, VoiceAtRate{Engine::Speechd, 0.0f},
                                            VoiceAtRate{Engine::Speechd, 10.0f}, VoiceAtRate{Engine::Flite, 5.0f}),
-                         [](const ::testing::TestParamInfo<VoiceAtRate>& info) {
-                             return std::string(info.param.engine == Engine::Speechd ? "speechd" : "flite") +
-                                 "_rate" + std::to_string(static_cast<int>(info.param.storedRate));
+                         [](const ::testing::TestParamInfo<VoiceAtRate>& voice) {
+                             return std::string(voice.param.engine == Engine::Speechd ? "speechd" : "flite") +
+                                 "_rate" + std::to_string(static_cast<int>(voice.param.storedRate));
                          });
 
 class Interrupt : public SpeechSound, public ::testing::WithParamInterface<Engine> {};
@@ -915,8 +915,8 @@ TEST_P(Interrupt, StopsTheSoundAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Voices, Interrupt, ::testing::Values(Engine::Speechd, Engine::Flite),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return std::string(info.param == Engine::Speechd ? "speechd" : "flite");
+                         [](const ::testing::TestParamInfo<Engine>& engine) {
+                             return std::string(engine.param == Engine::Speechd ? "speechd" : "flite");
                          });
 
 // A speech service that cannot be reached: flite speaks, and says why once.
