@@ -76,12 +76,6 @@ ConnectionManagerView::ConnectionManagerView(ConnectionManager& connectionManage
     rebuild();
 }
 
-ConnectionManagerView::~ConnectionManagerView()
-{
-    for (auto& c : linkWatches_)
-        disconnect(c);
-}
-
 void ConnectionManagerView::log(enumLogLevel level, const std::string& message) const
 {
     fileLogger_.Log(level, kClass, "body", message);
@@ -102,14 +96,11 @@ void ConnectionManagerView::watchRows()
 
 void ConnectionManagerView::watchLinks()
 {
-    for (auto& c : linkWatches_)
-        disconnect(c);
-    linkWatches_.clear();
+    linkWatches_.reset();
     // The list only grows and every entry lives for the rest of the run.
     for (const auto& live : dataModel_.connectionsSnapshot()) {
         if (live)
-            linkWatches_.push_back(
-                connect(&live->state, &StateModel::StateChanged, this, &ConnectionManagerView::refreshStates));
+            linkWatches_.connect(&live->state, &StateModel::StateChanged, this, &ConnectionManagerView::refreshStates);
     }
 }
 

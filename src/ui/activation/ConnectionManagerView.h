@@ -30,8 +30,8 @@
 #include "control/DMRoot.h"
 #include "control/WindowActions.h"
 #include "store/Store.h"
+#include "ui/SignalSet.h"
 
-#include <QMetaObject>
 #include <QWidget>
 
 #include <memory>
@@ -58,7 +58,6 @@ public:
     ConnectionManagerView(ConnectionManager& connectionManager, DMRoot& dataModel,
                           qvstore::StoreContext& modelContext, WindowActions& windowActions, FileLogger& fileLogger,
                           QWidget* parent = nullptr);
-    ~ConnectionManagerView() override;
 
     // --- selection
     // The selected row, or null.
@@ -121,7 +120,7 @@ private:
     qvstore::Subscription connectionsWatch_;
     std::vector<qvstore::Subscription> rowWatches_;
     qvstore::Subscription selectedWatch_;
-    std::vector<QMetaObject::Connection> linkWatches_;
+    SignalSet linkWatches_;
 
     Row selected_;
     std::vector<RowWidgets> rows_;

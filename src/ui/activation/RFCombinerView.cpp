@@ -97,12 +97,6 @@ RFCombinerView::RFCombinerView(DMRoot& dataModel, qvstore::StoreContext& modelCo
     refresh();
 }
 
-RFCombinerView::~RFCombinerView()
-{
-    for (auto& c : linkWatches_)
-        disconnect(c);
-}
-
 void RFCombinerView::watchRows()
 {
     rowWatches_.clear();
@@ -116,13 +110,11 @@ void RFCombinerView::watchRows()
 
 void RFCombinerView::watchLinks()
 {
-    for (auto& c : linkWatches_)
-        disconnect(c);
-    linkWatches_.clear();
+    linkWatches_.reset();
     // The list only grows and every entry lives for the rest of the run.
     for (const auto& live : dataModel_.connectionsSnapshot()) {
         if (live)
-            linkWatches_.push_back(connect(&live->state, &StateModel::StateChanged, this, &RFCombinerView::refresh));
+            linkWatches_.connect(&live->state, &StateModel::StateChanged, this, &RFCombinerView::refresh);
     }
 }
 

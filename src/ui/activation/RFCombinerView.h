@@ -22,8 +22,8 @@
 #include "codec/Protocol.h"
 #include "control/DMRoot.h"
 #include "store/Store.h"
+#include "ui/SignalSet.h"
 
-#include <QMetaObject>
 #include <QWidget>
 
 #include <memory>
@@ -41,7 +41,6 @@ public:
 
     RFCombinerView(DMRoot& dataModel, qvstore::StoreContext& modelContext, const qvstore::Uuid& groupID,
                    QWidget* parent = nullptr);
-    ~RFCombinerView() override;
 
     const qvstore::Uuid& groupID() const { return groupID_; }
 
@@ -81,7 +80,7 @@ private:
     qvstore::Subscription groupsWatch_;
     qvstore::Subscription groupConnectionsWatch_;
     std::vector<qvstore::Subscription> rowWatches_;
-    std::vector<QMetaObject::Connection> linkWatches_;
+    SignalSet linkWatches_;
 
     FloatControl* float_ = nullptr;
     QLabel* name_ = nullptr;

@@ -11,11 +11,6 @@ StateLamp::StateLamp(DMRoot& dataModel, std::optional<qvstore::Uuid> connectionI
     rewatch();
 }
 
-StateLamp::~StateLamp()
-{
-    disconnect(stateWatch_);
-}
-
 void StateLamp::setConnectionID(std::optional<qvstore::Uuid> connectionID)
 {
     if (connectionID == connectionID_)
@@ -36,10 +31,10 @@ void StateLamp::rewatch()
     // stays registered for the rest of the run.
     const std::shared_ptr<Connection> live = connectionID_ ? dataModel_.connectionFor(*connectionID_) : nullptr;
     if (live.get() != watched_) {
-        disconnect(stateWatch_);
+        stateWatch_.reset();
         watched_ = live.get();
         if (live)
-            stateWatch_ = connect(&live->state, &StateModel::StateChanged, this, &StateLamp::refresh);
+            stateWatch_.connect(&live->state, &StateModel::StateChanged, this, &StateLamp::refresh);
     }
     refresh();
 }

@@ -13,9 +13,8 @@
 
 #include "link/StateModel.h"
 #include "store/Uuid.h"
+#include "ui/SignalSet.h"
 #include "ui/widgets/LED.h"
-
-#include <QMetaObject>
 
 #include <functional>
 #include <optional>
@@ -33,7 +32,6 @@ public:
 
     explicit StateLamp(DMRoot& dataModel, std::optional<qvstore::Uuid> connectionID = std::nullopt,
                        QWidget* parent = nullptr);
-    ~StateLamp() override;
 
     const std::optional<qvstore::Uuid>& connectionID() const { return connectionID_; }
     // Follows another connection (or none).
@@ -55,7 +53,7 @@ private:
     DMRoot& dataModel_;
     std::optional<qvstore::Uuid> connectionID_;
     ColourRule rule_;
-    QMetaObject::Connection stateWatch_;
+    SignalSet stateWatch_;
     const void* watched_ = nullptr;
     enumStateModelStates state_ = enumStateModelStates::InterfaceClosed;
 };
