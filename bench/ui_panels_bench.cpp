@@ -102,10 +102,19 @@ struct World {
     Connection* live = nullptr;
 };
 
-template <class Panel>
-void paintRecords(benchmark::State& state, World& world, Panel& panel)
+// The frame a panel follows its selection through, out of sight.
+PanelFrame* hiddenFrame(World& world, QWidget& host)
 {
-    panel.setSelectedConnection(world.live->ConnectionID);
+    auto* frame = new PanelFrame(&host, *world.dataModel, world.store->mainContext(), App2View::unnamed(),
+                                 {PanelFrame::IdleLamp::White, false});
+    frame->hide();
+    return frame;
+}
+
+template <class Panel>
+void paintRecords(benchmark::State& state, World& world, PanelFrame& frame, Panel& panel)
+{
+    frame.setSelectedConnectionID(world.live->ConnectionID);
     panel.adjustSize();
     QImage image(panel.size(), QImage::Format_ARGB32_Premultiplied);
     const std::shared_ptr<ObservableStatusMessage> records[2] = {world.record(0), world.record(1)};
@@ -121,8 +130,10 @@ void paintRecords(benchmark::State& state, World& world, Panel& panel)
 void BM_GaugesPanelNewStatus(benchmark::State& state)
 {
     World world;
-    GaugesPanel panel(*world.dataModel, world.store->mainContext());
-    paintRecords(state, world, panel);
+    QWidget host;
+    PanelFrame* frame = hiddenFrame(world, host);
+    GaugesPanel panel(*frame, world.store->mainContext());
+    paintRecords(state, world, *frame, panel);
 }
 BENCHMARK(BM_GaugesPanelNewStatus)->Unit(benchmark::kMicrosecond);
 
@@ -130,8 +141,9 @@ void BM_ButtonsPanelNewStatus(benchmark::State& state)
 {
     World world;
     QWidget host;
-    auto* panel = new ButtonsPanel(*world.dataModel, &host);
-    paintRecords(state, world, *panel);
+    PanelFrame* frame = hiddenFrame(world, host);
+    auto* panel = new ButtonsPanel(*frame, &host);
+    paintRecords(state, world, *frame, *panel);
 }
 BENCHMARK(BM_ButtonsPanelNewStatus)->Unit(benchmark::kMicrosecond);
 

@@ -11,7 +11,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace paneltest;
 using Key = ButtonsPanel::Key;
@@ -25,16 +24,14 @@ QByteArray hex(const char* text)
 }
 
 // A window of its own around the panel, as its frame will give it.
-struct Host {
-    explicit Host(DMRoot& dataModel)
+struct Host : FramedHost {
+    Host(DMRoot& dataModel, qvstore::StoreContext& context) : FramedHost(dataModel, context)
     {
-        auto* layout = new QVBoxLayout(&window);
-        panel = new ButtonsPanel(dataModel, &window);
+        panel = new ButtonsPanel(*frame, &window);
         layout->addWidget(panel->badge());
         layout->addWidget(panel);
         window.show();
     }
-    QWidget window;
     ButtonsPanel* panel = nullptr;
 };
 
@@ -42,11 +39,11 @@ class ButtonsPanelTest : public PanelFixture {};
 
 TEST_F(ButtonsPanelTest, WithoutAConnectionEverythingIsIdle)
 {
-    Host host(*dataModel_);
+    Host host(*dataModel_, context());
     ButtonsPanel& panel = *host.panel;
     // Selected but never started: no live connection either.
     for (const auto& selection : {std::optional<qvstore::Uuid>(), std::optional(qvstore::Uuid::random())}) {
-        panel.setSelectedConnection(selection);
+        host.select(selection);
         EXPECT_TRUE(panel.badge()->isHidden());
         EXPECT_EQ(panel.valueLabel(Key::Input)->text(), QStringLiteral("-"));
         EXPECT_EQ(panel.valueLabel(Key::Antenna)->text(), QStringLiteral("-"));
@@ -70,8 +67,8 @@ TEST_F(ButtonsPanelTest, AnEmptyRecordShowsEmptyValuesAndNoBadge)
 {
     const auto id = qvstore::Uuid::random();
     dataModel_->AppendConnection(id);
-    Host host(*dataModel_);
-    host.panel->setSelectedConnection(id);
+    Host host(*dataModel_, context());
+    host.select(id);
     EXPECT_EQ(host.panel->valueLabel(Key::Input)->text(), QString());
     EXPECT_EQ(host.panel->valueLabel(Key::RFPower)->text(), QString());
     EXPECT_EQ(host.panel->valueLabel(Key::Antenna)->text(), QStringLiteral("-"));
@@ -110,9 +107,9 @@ TEST_F(ButtonsPanelTest, Type1KeysPutTheirFramesOnTheWire)
 {
     Connection* live = startSimulated(ampsim::Family::Type1);
     ASSERT_NE(live, nullptr);
-    Host host(*dataModel_);
+    Host host(*dataModel_, context());
     ButtonsPanel& panel = *host.panel;
-    panel.setSelectedConnection(live->ConnectionID);
+    host.select(live->ConnectionID);
     ASSERT_TRUE(waitUntil([&] { return panel.key(Key::RFPower)->isEnabled() && panel.key(Key::Operate)->isEnabled(); }));
 
     // The values are the decoded record's, the antenna with its tuner letter.
@@ -142,8 +139,8 @@ TEST_F(ButtonsPanelTest, Type2KeyPutsItsFrameOnTheWire)
 {
     Connection* live = startSimulated(ampsim::Family::Type2);
     ASSERT_NE(live, nullptr);
-    Host host(*dataModel_);
-    host.panel->setSelectedConnection(live->ConnectionID);
+    Host host(*dataModel_, context());
+    host.select(live->ConnectionID);
     ASSERT_TRUE(waitUntil([&] { return host.panel->key(Key::Input)->isEnabled(); }));
 
     const QByteArray input = hex("55 55 55 02 10 28 38");
@@ -160,9 +157,9 @@ TEST_F(ButtonsPanelTest, DisabledKeysSendNothing)
 {
     Connection* live = startSimulated(ampsim::Family::Type1);
     ASSERT_NE(live, nullptr);
-    Host host(*dataModel_);
+    Host host(*dataModel_, context());
     ButtonsPanel& panel = *host.panel;
-    panel.setSelectedConnection(live->ConnectionID);
+    host.select(live->ConnectionID);
     ASSERT_TRUE(waitUntil([&] { return panel.key(Key::RFPower)->isEnabled(); }));
 
     // Transmitting: only Tune may be pressed (the flag clears RF Power).

@@ -19,13 +19,14 @@ TEST_F(DebugPanelTest, ShowsTheBytesAndFlagsOfTheSelectedConnection)
     Connection* live = dataModel_->connectionFor(id).get();
     ASSERT_NE(live, nullptr);
 
-    DebugPanel panel(*dataModel_);
+    FramedHost host(*dataModel_, context());
+    DebugPanel panel(*host.frame);
     EXPECT_EQ(panel.bytesLabel()->text(), QStringLiteral("Unidentified bytes: "));
     EXPECT_EQ(panel.flagsLabel()->text(), QStringLiteral("Flags: "));
     EXPECT_EQ(panel.bytesText()->text(), QString());
     EXPECT_EQ(panel.flagsText()->text(), QString());
 
-    panel.setSelectedConnection(id);
+    host.select(id);
     // Nothing received yet: no bytes, a zero flags byte.
     EXPECT_EQ(panel.bytesText()->text(), QString());
     EXPECT_EQ(panel.flagsText()->text(), QStringLiteral("00000000"));
@@ -47,10 +48,10 @@ TEST_F(DebugPanelTest, ShowsTheBytesAndFlagsOfTheSelectedConnection)
     EXPECT_EQ(panel.flagsText()->text(), QStringLiteral("10000000"));
 
     // No live connection behind the selection: the labels alone.
-    panel.setSelectedConnection(qvstore::Uuid::random());
+    host.select(qvstore::Uuid::random());
     EXPECT_EQ(panel.bytesText()->text(), QString());
     EXPECT_EQ(panel.flagsText()->text(), QString());
-    panel.setSelectedConnection(std::nullopt);
+    host.select(std::nullopt);
     EXPECT_EQ(panel.flagsText()->text(), QString());
 }
 
@@ -58,8 +59,9 @@ TEST_F(DebugPanelTest, AType1LinkFillsBothRows)
 {
     Connection* live = startSimulated(ampsim::Family::Type1);
     ASSERT_NE(live, nullptr);
-    DebugPanel panel(*dataModel_);
-    panel.setSelectedConnection(live->ConnectionID);
+    FramedHost host(*dataModel_, context());
+    DebugPanel panel(*host.frame);
+    host.select(live->ConnectionID);
     // The simulator's display frame carries the bytes 12 34 56 and, in
     // standby, no active mode flag.
     ASSERT_TRUE(waitUntil([&] { return panel.bytesText()->text() == QStringLiteral("12 34 56 "); }));

@@ -8,7 +8,6 @@
 #include "ui/widgets/RingGauge.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 
 using namespace paneltest;
 using Gauge = GaugesPanel::Gauge;
@@ -32,16 +31,14 @@ protected:
 };
 
 // A window sized by the panel, as its frame will give it.
-struct Host {
-    Host(DMRoot& dataModel, qvstore::StoreContext& context)
+struct Host : FramedHost {
+    Host(DMRoot& dataModel, qvstore::StoreContext& context) : FramedHost(dataModel, context)
     {
-        auto* layout = new QVBoxLayout(&window);
         layout->setSizeConstraint(QLayout::SetFixedSize);
-        panel = new GaugesPanel(dataModel, context, &window);
+        panel = new GaugesPanel(*frame, context, &window);
         layout->addWidget(panel);
         window.show();
     }
-    QWidget window;
     GaugesPanel* panel = nullptr;
 };
 
@@ -88,7 +85,7 @@ TEST_F(GaugesPanelTest, TemperatureGaugesAndWindowSizeFollowTheStoredModel)
     const int narrow = host.window.width();
 
     // A stored row without a live connection still gets its model's ranges.
-    panel.setSelectedConnection(row->ConnectionID());
+    host.select(row->ConnectionID());
     QApplication::processEvents();
     EXPECT_EQ(panel.selectedConnectionRow(), row);
     EXPECT_EQ(panel.gauge(Gauge::RFPower)->maximum(), 2500); // no power-level text
@@ -132,7 +129,7 @@ TEST_F(GaugesPanelTest, RFRingMovesOverAFifthOfASecondWhileVoltsJump)
     ASSERT_NE(live, nullptr);
     Host host(*dataModel_, context());
     GaugesPanel& panel = *host.panel;
-    panel.setSelectedConnection(row->ConnectionID());
+    host.select(row->ConnectionID());
     RingGauge& rf = *panel.gauge(Gauge::RFPower);
     RingGauge& volts = *panel.gauge(Gauge::Volts);
     RingGauge& amps = *panel.gauge(Gauge::Amps);
@@ -177,7 +174,7 @@ TEST_F(GaugesPanelTest, AnUnchangedStatusRepaintsNoGauge)
     ASSERT_NE(live, nullptr);
     Host host(*dataModel_, context());
     GaugesPanel& panel = *host.panel;
-    panel.setSelectedConnection(live->ConnectionID);
+    host.select(live->ConnectionID);
     ASSERT_TRUE(waitUntil([&] { return live->UIP.StatusMessageObj()->MsgPresent(); }));
     const auto record = live->UIP.StatusMessageObj();
     EXPECT_EQ(panel.gauge(Gauge::Volts)->centreText().toStdString(),

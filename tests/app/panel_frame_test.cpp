@@ -174,6 +174,10 @@ TEST_F(PanelFrameTest, ReportsConnectionStatusAndFlagsOfTheSelection)
     QObject::connect(panel.frame, &PanelFrame::selectedConnectionChanged, [&](Connection* c) { connections.push_back(c); });
     QObject::connect(panel.frame, &PanelFrame::statusRecordChanged, [&](auto* r) { records.push_back(r); });
     QObject::connect(panel.frame, &PanelFrame::flagsObjectChanged, [&](auto* f) { flags.push_back(f); });
+    // Whoever hears of a new selection finds its live connection already.
+    std::vector<Connection*> liveOnSelection;
+    QObject::connect(panel.frame, &PanelFrame::selectionChanged,
+                     [&] { liveOnSelection.push_back(panel.frame->selectedConnection()); });
 
     // Without the whole frame a show chooses nothing.
     panel.widget->show();
@@ -184,6 +188,7 @@ TEST_F(PanelFrameTest, ReportsConnectionStatusAndFlagsOfTheSelection)
     Connection* live = dataModel_->connectionFor(a).get();
     panel.frame->setSelectedConnectionID(a);
     EXPECT_EQ(connections, std::vector<Connection*>{live});
+    EXPECT_EQ(liveOnSelection, std::vector<Connection*>{live});
     EXPECT_EQ(records, std::vector<ObservableStatusMessage*>{live->UIP.StatusMessageObj().get()});
     EXPECT_EQ(flags, std::vector<HWStatusFlags*>{live->UIP.flags().get()});
     EXPECT_EQ(panel.frame->lamp()->colour(), Colour::green());

@@ -8,11 +8,14 @@
 #include "router_test_support.h"
 
 #include "support/ampsim/AmpSim.h"
+#include "ui/panels/PanelFrame.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace paneltest {
@@ -25,6 +28,24 @@ inline constexpr const char* kType2 = "SPE Expert 1K-FA (Rev 2.0)";
 struct ModelSpec {
     std::uint64_t low = 500, mid = 1000, high = 1500, volts = 60, amps = 60;
     bool upper = true, lower = false, combiner = false;
+};
+
+// A window of its own for a panel part, and the frame that drives it. The
+// frame stays out of sight and chooses nothing by itself: the test selects
+// through it, as the operator does with the picker.
+struct FramedHost {
+    FramedHost(DMRoot& dataModel, qvstore::StoreContext& context)
+        : layout(new QVBoxLayout(&window)),
+          frame(new PanelFrame(&window, dataModel, context, App2View::unnamed(),
+                               {PanelFrame::IdleLamp::White, false}))
+    {
+        frame->hide();
+    }
+    void select(std::optional<qvstore::Uuid> id) { frame->setSelectedConnectionID(std::move(id)); }
+
+    QWidget window;
+    QVBoxLayout* layout;
+    PanelFrame* frame;
 };
 
 class PanelFixture : public WindowFixture {

@@ -1,9 +1,9 @@
 #include "ui/panels/ButtonsPanel.h"
 
-#include "control/DMRoot.h"
+#include "link/Connection.h"
 #include "ui/ShortcutText.h"
 #include "ui/panels/ButtonValues.h"
-#include "ui/panels/LiveConnection.h"
+#include "ui/panels/PanelFrame.h"
 #include "ui/panels/PanelKeys.h"
 #include "ui/panels/TransmitBadge.h"
 #include "ui/widgets/BevelBox.h"
@@ -49,7 +49,7 @@ QString fromStd(const std::string& text)
 
 } // namespace
 
-ButtonsPanel::ButtonsPanel(DMRoot& dataModel, QWidget* parent) : QWidget(parent), dataModel_(dataModel)
+ButtonsPanel::ButtonsPanel(PanelFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame)
 {
     setObjectName(QStringLiteral("ButtonsPanel"));
     badge_ = new TransmitBadge(this);
@@ -101,14 +101,10 @@ ButtonsPanel::ButtonsPanel(DMRoot& dataModel, QWidget* parent) : QWidget(parent)
         row->setAlignment(stack, Qt::AlignTop);
     }
 
-    // A connection started for the first time gets its live object now.
-    connect(&dataModel_, &DMRoot::connectionsChanged, this, &ButtonsPanel::rewatch);
-    rewatch();
-}
-
-ButtonsPanel::~ButtonsPanel()
-{
-    dropWatches();
+    connect(&frame_, &PanelFrame::selectedConnectionChanged, this, &ButtonsPanel::rewatch);
+    connect(&frame_, &PanelFrame::statusRecordChanged, this, &ButtonsPanel::rewatchStatus);
+    rewatch(frame_.selectedConnection());
+    rewatchStatus(frame_.statusRecord());
 }
 
 QPushButton* ButtonsPanel::key(Key key) const
@@ -126,65 +122,48 @@ LED* ButtonsPanel::lamp(Key key) const
     return columns_[indexOf(key)].lamp;
 }
 
-void ButtonsPanel::setSelectedConnection(std::optional<qvstore::Uuid> connectionID)
+void ButtonsPanel::rewatch(Connection* connection)
 {
-    if (connectionID == selection_)
-        return;
-    selection_ = connectionID;
-    rewatch();
+    watches_.reset();
+    if (connection) {
+        watches_.connect(&connection->state, &StateModel::StateChanged, this, &ButtonsPanel::refresh);
+        const UIProperties* uip = &connection->UIP;
+        for (auto signal : {&UIProperties::TuneColourChanged, &UIProperties::OperateColourChanged,
+                            &UIProperties::bInputEnabledChanged, &UIProperties::bAntennaEnabledChanged,
+                            &UIProperties::bTuneEnabledChanged, &UIProperties::bOperateEnabledChanged,
+                            &UIProperties::bRFPowerEnabledChanged})
+            watches_.connect(uip, signal, this, &ButtonsPanel::refresh);
+    }
+    refresh();
 }
 
-void ButtonsPanel::dropWatches()
+void ButtonsPanel::rewatchStatus(ObservableStatusMessage* record)
 {
-    for (auto& watch : watches_)
-        disconnect(watch);
-    watches_.clear();
-}
-
-void ButtonsPanel::rewatch()
-{
-    dropWatches();
-    if (Connection* connection = liveConnection(dataModel_, selection_)) {
-        auto watch = [this](auto* sender, auto signal) {
-            watches_.push_back(connect(sender, signal, this, &ButtonsPanel::refresh));
-        };
-        watch(&connection->state, &StateModel::StateChanged);
-        UIProperties* uip = &connection->UIP;
-        // A new record object means new texts and new per-field signals.
-        watches_.push_back(connect(uip, &UIProperties::StatusMessageObjChanged, this, &ButtonsPanel::rewatch));
-        watch(uip, &UIProperties::TuneColourChanged);
-        watch(uip, &UIProperties::OperateColourChanged);
-        watch(uip, &UIProperties::bInputEnabledChanged);
-        watch(uip, &UIProperties::bAntennaEnabledChanged);
-        watch(uip, &UIProperties::bTuneEnabledChanged);
-        watch(uip, &UIProperties::bOperateEnabledChanged);
-        watch(uip, &UIProperties::bRFPowerEnabledChanged);
-        if (ObservableStatusMessage* record = uip->StatusMessageObj().get()) {
-            watch(record, &ObservableStatusMessage::TxRxChanged);
-            watch(record, &ObservableStatusMessage::SignalSourceChanged);
-            watch(record, &ObservableStatusMessage::AntennaChanged);
-            watch(record, &ObservableStatusMessage::ATUStatusChanged);
-            watch(record, &ObservableStatusMessage::OperateChanged);
-            watch(record, &ObservableStatusMessage::PowerLevelChanged);
-        }
+    // A new record object means new texts and new per-field signals.
+    statusWatches_.reset();
+    if (record) {
+        for (auto signal : {&ObservableStatusMessage::TxRxChanged, &ObservableStatusMessage::SignalSourceChanged,
+                            &ObservableStatusMessage::AntennaChanged, &ObservableStatusMessage::ATUStatusChanged,
+                            &ObservableStatusMessage::OperateChanged, &ObservableStatusMessage::PowerLevelChanged})
+            statusWatches_.connect(record, signal, this, &ButtonsPanel::refresh);
     }
     refresh();
 }
 
 bool ButtonsPanel::controlsDisabled() const
 {
-    const Connection* connection = liveConnection(dataModel_, selection_);
+    const Connection* connection = frame_.selectedConnection();
     return !connection || connection->state.State() != enumStateModelStates::Connected;
 }
 
 void ButtonsPanel::sendRequest(enumRequestMessageType request)
 {
-    sendPanelKey(dataModel_, selection_, request);
+    sendPanelKey(frame_.dataModel(), frame_.selectedConnectionID(), request);
 }
 
 void ButtonsPanel::refresh()
 {
-    const Connection* connection = liveConnection(dataModel_, selection_);
+    const Connection* connection = frame_.selectedConnection();
     const ObservableStatusMessage* record = connection ? connection->UIP.StatusMessageObj().get() : nullptr;
     static const std::string kNone;
     auto text = [&](const std::string& (ObservableStatusMessage::*field)() const) -> const std::string& {

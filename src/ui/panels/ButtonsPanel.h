@@ -4,27 +4,26 @@
 // the bevelled box, each under its value or lamp, and the transmit badge
 // that the window puts at the head of its header row.
 //
-// Responsibilities: shows the selected connection's values, lamps and key
-// enables and follows every change of them (the registry's list, the link
-// state, the panel state, the status record and its texts); a key press
-// sends the key through the shared panel key sender. It writes no log lines
-// and keeps no state but the selection.
+// Responsibilities: shows the values, lamps and key enables of the
+// connection its frame selects and follows every change of them (the live
+// connection, the link state, the panel state, the status record and its
+// texts); a key press sends the key through the shared panel key sender. It
+// writes no log lines and keeps no state of its own.
 //
 // Threads: main thread only. Lifetime: a child of its window's content; the
-// registry outlives it.
+// frame and the registry outlive it.
 
-#include "codec/Protocol.h"
-#include "store/Uuid.h"
-
-#include <QMetaObject>
 #include <QWidget>
 
-#include <array>
-#include <optional>
-#include <vector>
+#include "codec/Protocol.h"
+#include "ui/SignalSet.h"
 
-class DMRoot;
+#include <array>
+
+class Connection;
 class LED;
+class ObservableStatusMessage;
+class PanelFrame;
 class QLabel;
 class QPushButton;
 class TransmitBadge;
@@ -37,11 +36,7 @@ public:
     static constexpr std::size_t kKeyCount = 5;
     static constexpr int kIndicatorHeight = 14;
 
-    explicit ButtonsPanel(DMRoot& dataModel, QWidget* parent = nullptr);
-    ~ButtonsPanel() override;
-
-    void setSelectedConnection(std::optional<qvstore::Uuid> connectionID);
-    const std::optional<qvstore::Uuid>& selectedConnection() const { return selection_; }
+    explicit ButtonsPanel(PanelFrame& frame, QWidget* parent = nullptr);
 
     // The badge for the header row (a child of this panel until placed).
     TransmitBadge* badge() const { return badge_; }
@@ -66,12 +61,12 @@ private:
         LED* lamp = nullptr;
     };
 
-    void rewatch();
-    void dropWatches();
+    void rewatch(Connection* connection);
+    void rewatchStatus(ObservableStatusMessage* record);
 
-    DMRoot& dataModel_;
-    std::optional<qvstore::Uuid> selection_;
+    PanelFrame& frame_;
     TransmitBadge* badge_ = nullptr;
     std::array<Column, kKeyCount> columns_{};
-    std::vector<QMetaObject::Connection> watches_;
+    SignalSet watches_;
+    SignalSet statusWatches_;
 };

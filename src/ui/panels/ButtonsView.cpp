@@ -19,12 +19,8 @@ ButtonsView::ButtonsView(App2View app2ViewObj, DMRoot& dataModel, qvstore::Store
     column->setContentsMargins(inset, 4, inset, inset);
 
     frame_ = new PanelFrame(this, dataModel, modelContext, app2ViewObj, {PanelFrame::IdleLamp::White, true});
-    panel_ = new ButtonsPanel(dataModel, this);
+    panel_ = new ButtonsPanel(*frame_, this);
     frame_->setLeadingWidget(panel_->badge());
     column->addWidget(frame_);
     column->addWidget(panel_, 0, Qt::AlignHCenter);
-
-    connect(frame_, &PanelFrame::selectionChanged, panel_,
-            [this](const std::optional<qvstore::Uuid>& id) { panel_->setSelectedConnection(id); });
-    panel_->setSelectedConnection(frame_->selectedConnectionID());
 }

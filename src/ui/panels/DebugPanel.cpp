@@ -1,8 +1,8 @@
 #include "ui/panels/DebugPanel.h"
 
-#include "control/DMRoot.h"
+#include "link/Connection.h"
 #include "link/PanelDerivation.h"
-#include "ui/panels/LiveConnection.h"
+#include "ui/panels/PanelFrame.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -35,7 +35,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
 
 } // namespace
 
-DebugPanel::DebugPanel(DMRoot& dataModel, QWidget* parent) : QWidget(parent), dataModel_(dataModel)
+DebugPanel::DebugPanel(PanelFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame)
 {
     setObjectName(QStringLiteral("DebugPanel"));
     auto* column = new QVBoxLayout(this);
@@ -63,43 +63,32 @@ DebugPanel::DebugPanel(DMRoot& dataModel, QWidget* parent) : QWidget(parent), da
     rows->setColumnStretch(2, 1);
     column->addLayout(rows);
 
-    connect(&dataModel_, &DMRoot::connectionsChanged, this, &DebugPanel::rewatch);
-    rewatch();
+    connect(&frame_, &PanelFrame::selectedConnectionChanged, this, &DebugPanel::rewatch);
+    connect(&frame_, &PanelFrame::flagsObjectChanged, this, &DebugPanel::rewatchFlags);
+    rewatch(frame_.selectedConnection());
+    rewatchFlags(frame_.flagsObject());
 }
 
-DebugPanel::~DebugPanel()
+void DebugPanel::rewatch(Connection* connection)
 {
-    for (auto& watch : watches_)
-        disconnect(watch);
+    watches_.reset();
+    if (connection)
+        watches_.connect(&connection->UIP, &UIProperties::unknownBytesChanged, this, &DebugPanel::refresh);
+    refresh();
 }
 
-void DebugPanel::setSelectedConnection(std::optional<qvstore::Uuid> connectionID)
+void DebugPanel::rewatchFlags(HWStatusFlags* flags)
 {
-    if (connectionID == selection_)
-        return;
-    selection_ = connectionID;
-    rewatch();
-}
-
-void DebugPanel::rewatch()
-{
-    for (auto& watch : watches_)
-        disconnect(watch);
-    watches_.clear();
-    if (Connection* connection = liveConnection(dataModel_, selection_)) {
-        UIProperties* uip = &connection->UIP;
-        watches_.push_back(connect(uip, &UIProperties::unknownBytesChanged, this, &DebugPanel::refresh));
-        // Another flags object: its own byte signal from now on.
-        watches_.push_back(connect(uip, &UIProperties::flagsChanged, this, &DebugPanel::rewatch));
-        if (HWStatusFlags* flags = uip->flags().get())
-            watches_.push_back(connect(flags, &HWStatusFlags::flagsChanged, this, &DebugPanel::refresh));
-    }
+    // Another flags object: its own byte signal from now on.
+    flagsWatches_.reset();
+    if (flags)
+        flagsWatches_.connect(flags, &HWStatusFlags::flagsChanged, this, &DebugPanel::refresh);
     refresh();
 }
 
 void DebugPanel::refresh()
 {
-    const Connection* connection = liveConnection(dataModel_, selection_);
+    const Connection* connection = frame_.selectedConnection();
     QString bytes;
     QString flags;
     if (connection) {

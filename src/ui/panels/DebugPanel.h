@@ -1,25 +1,23 @@
 #pragma once
 
 // The debug window's content below its header: a divider, then the
-// selected connection's unidentified display-frame bytes ("%02hhx " each)
-// and its hardware flags byte in eight binary digits. Each value shows only
-// while a live connection is selected; the labels always stand.
+// unidentified display-frame bytes ("%02hhx " each) and the hardware flags
+// byte in eight binary digits of the connection its frame selects. Each
+// value shows only while a live connection is selected; the labels always
+// stand.
 //
 // Threads: main thread only. Lifetime: a child of its window's content; the
-// registry outlives it.
+// frame and the registry outlive it.
 
-// Qt first: moc reads the store headers only after Qt's own.
 #include <QByteArray>
-#include <QMetaObject>
 #include <QString>
 #include <QWidget>
 
-#include "store/Uuid.h"
+#include "ui/SignalSet.h"
 
-#include <optional>
-#include <vector>
-
-class DMRoot;
+class Connection;
+class HWStatusFlags;
+class PanelFrame;
 class QLabel;
 
 // Two lower-case hexadecimal digits and a blank per byte.
@@ -29,11 +27,7 @@ class DebugPanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit DebugPanel(DMRoot& dataModel, QWidget* parent = nullptr);
-    ~DebugPanel() override;
-
-    void setSelectedConnection(std::optional<qvstore::Uuid> connectionID);
-    const std::optional<qvstore::Uuid>& selectedConnection() const { return selection_; }
+    explicit DebugPanel(PanelFrame& frame, QWidget* parent = nullptr);
 
     QLabel* bytesLabel() const { return bytesLabel_; }
     QLabel* bytesText() const { return bytesText_; }
@@ -43,11 +37,12 @@ public:
     void refresh();
 
 private:
-    void rewatch();
+    void rewatch(Connection* connection);
+    void rewatchFlags(HWStatusFlags* flags);
 
-    DMRoot& dataModel_;
-    std::optional<qvstore::Uuid> selection_;
-    std::vector<QMetaObject::Connection> watches_;
+    PanelFrame& frame_;
+    SignalSet watches_;
+    SignalSet flagsWatches_;
     QLabel* bytesLabel_ = nullptr;
     QLabel* bytesText_ = nullptr;
     QLabel* flagsLabel_ = nullptr;

@@ -21,10 +21,7 @@ DebugView::DebugView(DMRoot& dataModel, qvstore::StoreContext& modelContext, QWi
     frame_->setLeadingWidget(label);
     column->addWidget(frame_);
 
-    panel_ = new DebugPanel(dataModel, this);
+    panel_ = new DebugPanel(*frame_, this);
     column->addWidget(panel_);
     column->addStretch(1);
-
-    connect(frame_, &PanelFrame::selectionChanged, panel_,
-            [this](const std::optional<qvstore::Uuid>& id) { panel_->setSelectedConnection(id); });
 }

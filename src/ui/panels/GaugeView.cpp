@@ -18,14 +18,10 @@ GaugeView::GaugeView(App2View app2ViewObj, DMRoot& dataModel, qvstore::StoreCont
     frame_ = new PanelFrame(this, dataModel, modelContext, app2ViewObj, {PanelFrame::IdleLamp::White, true});
     column->addWidget(frame_);
 
-    panel_ = new GaugesPanel(dataModel, modelContext, this);
+    panel_ = new GaugesPanel(*frame_, modelContext, this);
     auto* centred = new QHBoxLayout;
     centred->addStretch(1);
     centred->addWidget(panel_);
     centred->addStretch(1);
     column->addLayout(centred);
-
-    connect(frame_, &PanelFrame::selectionChanged, panel_,
-            [this](const std::optional<qvstore::Uuid>& id) { panel_->setSelectedConnection(id); });
-    panel_->setSelectedConnection(frame_->selectedConnectionID());
 }

@@ -1,8 +1,8 @@
 #include "ui/panels/GaugesPanel.h"
 
-#include "control/DMRoot.h"
+#include "link/Connection.h"
 #include "ui/panels/GaugeValues.h"
-#include "ui/panels/LiveConnection.h"
+#include "ui/panels/PanelFrame.h"
 #include "ui/widgets/RingGauge.h"
 
 #include <QHBoxLayout>
@@ -60,8 +60,8 @@ QColor tintOf(double hue)
 
 } // namespace
 
-GaugesPanel::GaugesPanel(DMRoot& dataModel, qvstore::StoreContext& modelContext, QWidget* parent)
-    : QWidget(parent), dataModel_(dataModel)
+GaugesPanel::GaugesPanel(PanelFrame& frame, qvstore::StoreContext& modelContext, QWidget* parent)
+    : QWidget(parent), frame_(frame)
 {
     setObjectName(QStringLiteral("GaugesPanel"));
     const QFont smallCaption = captionFont(font(), 0.8);
@@ -110,15 +110,15 @@ GaugesPanel::GaugesPanel(DMRoot& dataModel, qvstore::StoreContext& modelContext,
         rewatchStore();
         refresh();
     });
-    connect(&dataModel_, &DMRoot::connectionsChanged, this, &GaugesPanel::rewatchLink);
+    // The selection's live connection is resolved when its change is
+    // announced; a new live connection is always followed by its record.
+    connect(&frame_, &PanelFrame::selectionChanged, this, [this] {
+        rewatchStore();
+        refresh();
+    });
+    connect(&frame_, &PanelFrame::statusRecordChanged, this, &GaugesPanel::rewatchStatus);
     rewatchStore();
-    rewatchLink();
-}
-
-GaugesPanel::~GaugesPanel()
-{
-    for (auto& watch : linkWatches_)
-        disconnect(watch);
+    rewatchStatus(frame_.statusRecord());
 }
 
 RingGauge* GaugesPanel::gauge(Gauge gauge) const
@@ -139,21 +139,13 @@ bool GaugesPanel::gaugeShown(Gauge gauge) const
     return !temperatureColumn_->isHidden() && !columns_[i]->isHidden();
 }
 
-void GaugesPanel::setSelectedConnection(std::optional<qvstore::Uuid> connectionID)
-{
-    if (connectionID == selection_)
-        return;
-    selection_ = connectionID;
-    rewatchStore();
-    rewatchLink();
-}
-
 std::shared_ptr<DBModelConnection> GaugesPanel::selectedConnectionRow() const
 {
-    if (!selection_)
+    const std::optional<qvstore::Uuid>& selection = frame_.selectedConnectionID();
+    if (!selection)
         return nullptr;
     for (const auto& row : dbConnections_->rows()) {
-        if (row && row->ConnectionID() == *selection_)
+        if (row && row->ConnectionID() == *selection)
             return row;
     }
     return nullptr;
@@ -178,29 +170,22 @@ void GaugesPanel::rewatchStore()
         amplifierWatch_ = amplifier->observe([this](std::string_view) { refresh(); });
 }
 
-void GaugesPanel::rewatchLink()
+void GaugesPanel::rewatchStatus(ObservableStatusMessage* record)
 {
-    for (auto& watch : linkWatches_)
-        disconnect(watch);
-    linkWatches_.clear();
-    if (Connection* connection = liveConnection(dataModel_, selection_)) {
-        UIProperties* uip = &connection->UIP;
-        linkWatches_.push_back(connect(uip, &UIProperties::StatusMessageObjChanged, this, &GaugesPanel::rewatchLink));
-        if (ObservableStatusMessage* record = uip->StatusMessageObj().get()) {
-            for (auto signal : {&ObservableStatusMessage::OutputPowerChanged, &ObservableStatusMessage::VPAChanged,
-                                &ObservableStatusMessage::IPAChanged, &ObservableStatusMessage::TempUpperChanged,
-                                &ObservableStatusMessage::TempLowerChanged,
-                                &ObservableStatusMessage::TempCombinerChanged,
-                                &ObservableStatusMessage::PowerLevelChanged})
-                linkWatches_.push_back(connect(record, signal, this, &GaugesPanel::refresh));
-        }
+    statusWatches_.reset();
+    if (record) {
+        for (auto signal : {&ObservableStatusMessage::OutputPowerChanged, &ObservableStatusMessage::VPAChanged,
+                            &ObservableStatusMessage::IPAChanged, &ObservableStatusMessage::TempUpperChanged,
+                            &ObservableStatusMessage::TempLowerChanged, &ObservableStatusMessage::TempCombinerChanged,
+                            &ObservableStatusMessage::PowerLevelChanged})
+            statusWatches_.connect(record, signal, this, &GaugesPanel::refresh);
     }
     refresh();
 }
 
 void GaugesPanel::refresh()
 {
-    const Connection* connection = liveConnection(dataModel_, selection_);
+    const Connection* connection = frame_.selectedConnection();
     const ObservableStatusMessage* record = connection ? connection->UIP.StatusMessageObj().get() : nullptr;
     const auto row = selectedConnectionRow();
     const auto amplifierRow = row ? row->Amplifier() : nullptr;

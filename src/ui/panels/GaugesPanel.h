@@ -4,30 +4,28 @@
 // current and up to three temperatures of the selected connection as ring
 // gauges, tinted from green towards red.
 //
-// Responsibilities: reads the status texts of the selected live connection
-// and the ranges of the amplifier model of the selected stored row (not the
-// live connection's, so a stored row without a running link still gets its
-// ranges), and follows every change of either: the registry's list, the
+// Responsibilities: reads the status texts of the live connection its frame
+// selects and the ranges of the amplifier model of the selected stored row
+// (not the live connection's, so a stored row without a running link still
+// gets its ranges), and follows every change of either: the selection, the
 // status record (replaced per Type 1 status, rewritten in place by Type 2),
 // the stored rows and the amplifier row. Gauges repaint only when what they
-// show changes. It writes no log lines and keeps no state but the selection.
+// show changes. It writes no log lines and keeps no state of its own.
 //
 // Threads: main thread only. Lifetime: a child of its window's content; the
-// registry and the store context outlive it.
+// frame, the registry and the store context outlive it.
 
 // Qt first: moc reads the store headers only after Qt's own.
-#include <QMetaObject>
 #include <QWidget>
 
 #include "store/Store.h"
-#include "store/Uuid.h"
+#include "ui/SignalSet.h"
 
 #include <array>
 #include <memory>
-#include <optional>
-#include <vector>
 
-class DMRoot;
+class ObservableStatusMessage;
+class PanelFrame;
 class QLabel;
 class RingGauge;
 
@@ -38,11 +36,7 @@ public:
     enum class Gauge { RFPower, Volts, Amps, UpperTemperature, LowerTemperature, CombinerTemperature };
     static constexpr std::size_t kGaugeCount = 6;
 
-    GaugesPanel(DMRoot& dataModel, qvstore::StoreContext& modelContext, QWidget* parent = nullptr);
-    ~GaugesPanel() override;
-
-    void setSelectedConnection(std::optional<qvstore::Uuid> connectionID);
-    const std::optional<qvstore::Uuid>& selectedConnection() const { return selection_; }
+    GaugesPanel(PanelFrame& frame, qvstore::StoreContext& modelContext, QWidget* parent = nullptr);
 
     RingGauge* gauge(Gauge gauge) const;
     // The title under a gauge.
@@ -59,16 +53,15 @@ public:
     void refresh();
 
 private:
-    void rewatchLink();
+    void rewatchStatus(ObservableStatusMessage* record);
     void rewatchStore();
 
-    DMRoot& dataModel_;
-    std::optional<qvstore::Uuid> selection_;
+    PanelFrame& frame_;
     std::shared_ptr<qvstore::LiveQuery<DBModelConnection>> dbConnections_;
     qvstore::Subscription queryWatch_;
     qvstore::Subscription rowWatch_;
     qvstore::Subscription amplifierWatch_;
-    std::vector<QMetaObject::Connection> linkWatches_;
+    SignalSet statusWatches_;
 
     std::array<RingGauge*, kGaugeCount> gauges_{};
     std::array<QWidget*, kGaugeCount> columns_{};

@@ -87,34 +87,24 @@ IndicatorRow::IndicatorRow(PanelFrame& frame, QWidget* parent) : QWidget(parent)
     rewatch(frame_.selectedConnection());
 }
 
-IndicatorRow::~IndicatorRow()
-{
-    for (auto& c : watches_)
-        disconnect(c);
-}
-
 void IndicatorRow::rewatch(Connection* connection)
 {
-    for (auto& c : watches_)
-        disconnect(c);
-    watches_.clear();
-    live_ = connection;
+    watches_.reset();
     if (connection) {
-        auto again = [this] { refresh(); };
-        watches_.push_back(connect(&connection->state, &StateModel::StateChanged, this, again));
-        watches_.push_back(connect(connection, &Connection::interfaceTypeChanged, this, again));
+        watches_.connect(&connection->state, &StateModel::StateChanged, this, &IndicatorRow::refresh);
+        watches_.connect(connection, &Connection::interfaceTypeChanged, this, &IndicatorRow::refresh);
         const UIProperties* uip = &connection->UIP;
         for (auto signal : {&UIProperties::OperateColourChanged, &UIProperties::TuneColourChanged,
                             &UIProperties::TxRxColourChanged, &UIProperties::AlarmColourChanged,
                             &UIProperties::SetColourChanged})
-            watches_.push_back(connect(uip, signal, this, again));
+            watches_.connect(uip, signal, this, &IndicatorRow::refresh);
     }
     refresh();
 }
 
 void IndicatorRow::refresh()
 {
-    const Connection* c = live_.data();
+    const Connection* c = frame_.selectedConnection();
     std::array<Colour, Count> colours{};
     QString interfaceCaption = QStringLiteral("Unknown");
     if (c) {

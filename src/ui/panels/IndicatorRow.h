@@ -13,17 +13,14 @@
 //
 // Main thread only. A child of its panel; reads only, sends nothing.
 
-#include <QMetaObject>
-#include <QPointer>
 #include <QWidget>
 
-#include "link/Connection.h"
-
 #include "support/Colour.h"
+#include "ui/SignalSet.h"
 
 #include <array>
-#include <vector>
 
+class Connection;
 class PanelFrame;
 class QLabel;
 
@@ -58,7 +55,6 @@ public:
     };
 
     explicit IndicatorRow(PanelFrame& frame, QWidget* parent = nullptr);
-    ~IndicatorRow() override;
 
     const Indicator& indicator(Index index) const { return indicators_[index]; }
 
@@ -70,7 +66,6 @@ private:
     void rewatch(Connection* connection);
 
     PanelFrame& frame_;
-    QPointer<Connection> live_;
-    std::vector<QMetaObject::Connection> watches_;
+    SignalSet watches_;
     std::array<Indicator, Count> indicators_{};
 };

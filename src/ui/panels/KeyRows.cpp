@@ -218,14 +218,7 @@ KeyRows::KeyRows(PanelFrame& frame, QWidget* parent) : QWidget(parent), frame_(f
     connect(&frame_, &PanelFrame::selectedConnectionChanged, this, &KeyRows::rewatch);
     connect(&frame_, &PanelFrame::statusRecordChanged, this, &KeyRows::rewatchStatus);
     rewatch(frame_.selectedConnection());
-}
-
-KeyRows::~KeyRows()
-{
-    for (auto& c : watches_)
-        disconnect(c);
-    for (auto& c : statusWatches_)
-        disconnect(c);
+    rewatchStatus(frame_.statusRecord());
 }
 
 void KeyRows::paintBulbs()
@@ -262,54 +255,47 @@ QAbstractButton* KeyRows::key(enumRequestMessageType request) const
 
 void KeyRows::rewatch(Connection* connection)
 {
-    for (auto& c : watches_)
-        disconnect(c);
-    watches_.clear();
-    live_ = connection;
+    watches_.reset();
     if (connection) {
-        auto again = [this] { refresh(); };
-        watches_.push_back(connect(&connection->state, &StateModel::StateChanged, this, again));
-        watches_.push_back(connect(connection, &Connection::interfaceProtocolChanged, this, again));
+        watches_.connect(&connection->state, &StateModel::StateChanged, this, &KeyRows::refresh);
+        watches_.connect(connection, &Connection::interfaceProtocolChanged, this, &KeyRows::refresh);
         std::vector<FlagSignal> seen;
         for (const KeySpec& spec : kKeys) {
             if (std::find(seen.begin(), seen.end(), spec.flagSignal) != seen.end())
                 continue;
             seen.push_back(spec.flagSignal);
-            watches_.push_back(connect(&connection->UIP, spec.flagSignal, this, again));
+            watches_.connect(&connection->UIP, spec.flagSignal, this, &KeyRows::refresh);
         }
     }
-    rewatchStatus(connection ? connection->UIP.StatusMessageObj().get() : nullptr);
+    refresh();
 }
 
 void KeyRows::rewatchStatus(ObservableStatusMessage* record)
 {
-    for (auto& c : statusWatches_)
-        disconnect(c);
-    statusWatches_.clear();
+    statusWatches_.reset();
     if (record) {
-        auto again = [this] { refresh(); };
         for (auto signal : {&ObservableStatusMessage::SignalSourceChanged, &ObservableStatusMessage::AntennaChanged,
                             &ObservableStatusMessage::OperateChanged, &ObservableStatusMessage::PowerLevelChanged})
-            statusWatches_.push_back(connect(record, signal, this, again));
+            statusWatches_.connect(record, signal, this, &KeyRows::refresh);
     }
     refresh();
 }
 
 bool KeyRows::controlsDisabled() const
 {
-    return !live_ || live_->state.State() != enumStateModelStates::Connected;
+    const Connection* c = frame_.selectedConnection();
+    return !c || c->state.State() != enumStateModelStates::Connected;
 }
 
 bool KeyRows::backlightOffered() const
 {
-    if (!live_)
-        return true;
-    return !IsRev20Protocol(rawValue(live_->interfaceProtocol()));
+    const Connection* c = frame_.selectedConnection();
+    return !c || !IsRev20Protocol(rawValue(c->interfaceProtocol()));
 }
 
 void KeyRows::refresh()
 {
-    const Connection* c = live_.data();
+    const Connection* c = frame_.selectedConnection();
     const bool disabled = controlsDisabled();
     const ObservableStatusMessage* status = c ? c->UIP.StatusMessageObj().get() : nullptr;
     const bool backlight = backlightOffered();

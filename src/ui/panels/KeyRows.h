@@ -14,17 +14,15 @@
 // Main thread only. A child of its panel; the frame outlives it.
 
 #include <QKeySequence>
-#include <QMetaObject>
-#include <QPointer>
 #include <QWidget>
 
-#include "link/Connection.h"
-
 #include "codec/Protocol.h"
+#include "ui/SignalSet.h"
 
 #include <array>
 #include <vector>
 
+class Connection;
 class ObservableStatusMessage;
 class PanelFrame;
 class QAbstractButton;
@@ -37,7 +35,6 @@ public:
     static constexpr std::size_t kKeyCount = 18;
 
     explicit KeyRows(PanelFrame& frame, QWidget* parent = nullptr);
-    ~KeyRows() override;
 
     // The key that sends a request (null for requests no key sends).
     QAbstractButton* key(enumRequestMessageType request) const;
@@ -65,9 +62,8 @@ private:
     void press(std::size_t index);
 
     PanelFrame& frame_;
-    QPointer<Connection> live_;
-    std::vector<QMetaObject::Connection> watches_;
-    std::vector<QMetaObject::Connection> statusWatches_;
+    SignalSet watches_;
+    SignalSet statusWatches_;
     std::array<QAbstractButton*, kKeyCount> buttons_{};
     std::vector<std::pair<QShortcut*, std::size_t>> shortcuts_;
     std::array<QString, kKeyCount> hintTails_;

@@ -67,14 +67,6 @@ PanelFrame::PanelFrame(QWidget* panel, DMRoot& dataModel, qvstore::StoreContext&
     refreshEntries();
 }
 
-PanelFrame::~PanelFrame()
-{
-    for (auto& c : nameWatches_)
-        disconnect(c);
-    for (auto& c : liveWatches_)
-        disconnect(c);
-}
-
 void PanelFrame::setLeadingWidget(QWidget* widget)
 {
     if (leading_ == widget)
@@ -169,17 +161,15 @@ int PanelFrame::pickerIndex() const
 
 void PanelFrame::rewatchNames()
 {
-    for (auto& c : nameWatches_)
-        disconnect(c);
-    nameWatches_.clear();
+    nameWatches_.reset();
     rowWatches_.clear();
     for (const auto& c : dataModel_.connections()) {
         if (!c)
             continue;
-        nameWatches_.push_back(connect(c.get(), &Connection::dbConnectionChanged, this, [this] {
+        nameWatches_.connect(c.get(), &Connection::dbConnectionChanged, this, [this] {
             rewatchNames();
             refreshEntries();
-        }));
+        });
         if (const auto& row = c->dbConnection()) {
             rowWatches_.push_back(row->observe([this](std::string_view field) {
                 if (field == "name")
@@ -219,11 +209,21 @@ void PanelFrame::setSelectedConnectionID(std::optional<qvstore::Uuid> id)
     selectedConnectionID_ = std::move(id);
     syncPickerIndex();
     lamp_->setConnectionID(selectedConnectionID_);
+    // Resolved before it is announced, so that whoever hears of the new
+    // selection finds its live connection here already.
+    const bool liveMoved = takeLive();
     emit selectionChanged(selectedConnectionID_);
-    resolveLive();
+    if (liveMoved)
+        announceLive();
 }
 
 void PanelFrame::resolveLive()
+{
+    if (takeLive())
+        announceLive();
+}
+
+bool PanelFrame::takeLive()
 {
     Connection* found = nullptr;
     if (selectedConnectionID_) {
@@ -235,29 +235,41 @@ void PanelFrame::resolveLive()
         }
     }
     if (found == live_.data())
-        return;
-    for (auto& c : liveWatches_)
-        disconnect(c);
-    liveWatches_.clear();
+        return false;
+    liveWatches_.reset();
     live_ = found;
     if (found) {
-        liveWatches_.push_back(
-            connect(&found->UIP, &UIProperties::StatusMessageObjChanged, this, &PanelFrame::emitStatusRecord));
-        liveWatches_.push_back(connect(&found->UIP, &UIProperties::flagsChanged, this, &PanelFrame::emitFlagsObject));
+        liveWatches_.connect(&found->UIP, &UIProperties::StatusMessageObjChanged, this, &PanelFrame::emitStatusRecord);
+        liveWatches_.connect(&found->UIP, &UIProperties::flagsChanged, this, &PanelFrame::emitFlagsObject);
     }
-    emit selectedConnectionChanged(found);
+    return true;
+}
+
+void PanelFrame::announceLive()
+{
+    emit selectedConnectionChanged(live_.data());
     emitStatusRecord();
     emitFlagsObject();
 }
 
+ObservableStatusMessage* PanelFrame::statusRecord() const
+{
+    return live_ ? live_->UIP.StatusMessageObj().get() : nullptr;
+}
+
+HWStatusFlags* PanelFrame::flagsObject() const
+{
+    return live_ ? live_->UIP.flags().get() : nullptr;
+}
+
 void PanelFrame::emitStatusRecord()
 {
-    emit statusRecordChanged(live_ ? live_->UIP.StatusMessageObj().get() : nullptr);
+    emit statusRecordChanged(statusRecord());
 }
 
 void PanelFrame::emitFlagsObject()
 {
-    emit flagsObjectChanged(live_ ? live_->UIP.flags().get() : nullptr);
+    emit flagsObjectChanged(flagsObject());
 }
 
 void PanelFrame::selectConnectionOnAppear()

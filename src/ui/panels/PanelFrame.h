@@ -9,10 +9,17 @@
 //
 //     auto* frame = new PanelFrame(this, dataModel, modelContext, app2ViewObj, {});
 //     frame->setLeadingWidget(myBadge);                 // optional
-//     connect(frame, &PanelFrame::selectedConnectionChanged, this, &MyPanel::rebind);
-//     connect(frame, &PanelFrame::statusRecordChanged, this, &MyPanel::rewatchStatus);
-//     connect(frame, &PanelFrame::flagsObjectChanged, this, &MyPanel::rewatchFlags);
 //     layout->addWidget(frame);
+//
+// and each part of the panel follows the selection through the frame alone,
+// keeping its watches of the live objects in a SignalSet:
+//
+//     connect(&frame, &PanelFrame::selectedConnectionChanged, this, &MyPart::watchConnection);
+//     connect(&frame, &PanelFrame::statusRecordChanged, this, &MyPart::watchStatus);
+//     watchConnection(frame.selectedConnection());
+//     watchStatus(frame.statusRecord());
+//
+// and reads the live objects from the frame when it refreshes.
 //
 // What the frame does by itself:
 // - The picker lists "None" and one entry per started connection (in start
@@ -29,14 +36,16 @@
 //   live selection it is clear or white as the panel asks.
 //
 // Signals are the only way the frame tells its panel anything; there are no
-// timers. selectedConnectionChanged fires when the live Connection behind
-// the selection changes (the operator chose, the automatic choice, the
-// clearing rule, or a first start created the selected live object); it is
-// always followed by statusRecordChanged and flagsObjectChanged for the new
-// connection. Those two also fire on their own whenever the selected
-// connection's panel state replaces its status record (a Type 1 link does so
-// for every status) or its flags object, so a panel reconnects its per-field
-// watches in one place.
+// timers. selectionChanged fires when the selected identifier changes; the
+// live Connection behind it is already resolved then.
+// selectedConnectionChanged fires when the live Connection behind the
+// selection changes (the operator chose, the automatic choice, the clearing
+// rule, or a first start created the selected live object), after
+// selectionChanged when both change; it is always followed by
+// statusRecordChanged and flagsObjectChanged for the new connection. Those
+// two also fire on their own whenever the selected connection's panel state
+// replaces its status record (a Type 1 link does so for every status) or its
+// flags object, so a panel reconnects its per-field watches in one place.
 //
 // Threads: main thread only. Reads the registry's lists without its lock (as
 // every writer runs on the main thread and the live list only grows) and
@@ -47,7 +56,6 @@
 
 // Qt's headers first: moc's own preprocessor cannot read <concepts>, which
 // the standard headers below pull in unless Qt's configuration came first.
-#include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -56,6 +64,7 @@
 #include "control/App2View.h"
 #include "store/Subscription.h"
 #include "store/Uuid.h"
+#include "ui/SignalSet.h"
 
 #include <optional>
 #include <string>
@@ -96,7 +105,6 @@ public:
     // drive the automatic choice. value: what the window was opened with.
     PanelFrame(QWidget* panel, DMRoot& dataModel, qvstore::StoreContext& modelContext, App2View value,
                Options options);
-    ~PanelFrame() override;
 
     // The panel's own element at the left end of the header (replaces any
     // earlier one, which is deleted; null removes it).
@@ -109,6 +117,10 @@ public:
     // The live Connection of the selection (first of the registry's list
     // with that identifier), or null.
     Connection* selectedConnection() const { return live_.data(); }
+    // That connection's status record and flags object (null without a
+    // live selection).
+    ObservableStatusMessage* statusRecord() const;
+    HWStatusFlags* flagsObject() const;
 
     // The automatic choice, as run on every showing (after the float step).
     void selectConnectionOnAppear();
@@ -146,6 +158,10 @@ private:
     void rewatchNames();
     void syncPickerIndex();
     int pickerIndex() const;
+    // Makes the selection's live Connection the followed one; true when it
+    // changed (nothing is announced yet).
+    bool takeLive();
+    void announceLive();
     void resolveLive();
     void emitStatusRecord();
     void emitFlagsObject();
@@ -167,7 +183,7 @@ private:
     EntryList shownEntries_;
     std::vector<qvstore::Uuid> lastActiveIds_;
     // Name watches: each live connection's row swap and its row's name.
-    std::vector<QMetaObject::Connection> nameWatches_;
+    SignalSet nameWatches_;
     std::vector<qvstore::Subscription> rowWatches_;
-    std::vector<QMetaObject::Connection> liveWatches_;
+    SignalSet liveWatches_;
 };

@@ -8,13 +8,9 @@ bool sendPanelKey(DMRoot& dataModel, const std::optional<qvstore::Uuid>& selecti
 {
     if (!selection)
         return false;
-    // The position is found under the registry lock and used after it is
-    // released: entries are never removed from the list while the program
-    // runs.
-    const std::optional<std::size_t> index = dataModel.indexOf(*selection);
-    if (!index)
-        return false;
-    const std::shared_ptr<Connection> connection = dataModel.connectionAt(*index);
+    // Found under the registry lock and used after it is released: a
+    // registered Connection stays registered while the program runs.
+    const std::shared_ptr<Connection> connection = dataModel.connectionFor(*selection);
     if (!connection || connection->state.State() != enumStateModelStates::Connected)
         return false;
     connection->QueueRequest(enumRequestPriority::Urgent, request);
