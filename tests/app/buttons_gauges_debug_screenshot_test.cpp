@@ -29,7 +29,7 @@ namespace {
 const char* const kPictures[] = {"buttons_transmit.png", "buttons_none.png", "gauges_light.png", "gauges_dark.png",
                                  "debug.png"};
 
-class ButtonsGaugesDebugOnX11 : public PanelFixture {
+class ButtonsGaugesDebugOnX11 : public PanelWindowFixture {
 protected:
     static void save(QWidget* window, const QString& name)
     {

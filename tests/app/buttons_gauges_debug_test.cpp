@@ -28,7 +28,7 @@ QByteArray hex(const char* text)
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
 
-class PanelWindowsTest : public PanelFixture {
+class PanelWindowsTest : public PanelWindowFixture {
 protected:
     template <class View>
     View* content(std::string_view id, const WindowValue& value = std::monostate{})

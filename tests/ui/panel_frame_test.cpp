@@ -2,7 +2,7 @@
 // clearing rule and the lamp, on a real registry and, end to end, on
 // connections started against the amplifier simulator.
 
-#include "router_test_support.h"
+#include "panel_test_support.h"
 
 #include "link/Connection.h"
 #include "support/ampsim/AmpSim.h"
@@ -22,7 +22,7 @@ public:
     static void setSpontaneous(QEvent* event) { event->setSpontaneous(); }
 };
 
-using namespace windowtest;
+using namespace paneltest;
 
 namespace {
 
@@ -42,7 +42,7 @@ struct Panel {
     }
 };
 
-class PanelFrameTest : public WindowFixture {
+class PanelFrameTest : public PanelWorld {
 protected:
     // A started connection in a given link state, named by its stored row.
     Uuid started(const std::string& name, enumStateModelStates state) { return started(*dataModel_, name, state); }
@@ -220,7 +220,7 @@ TEST_F(PanelFrameTest, FollowsStartAndStopOfTheSelectedConnection)
     context().insert(settings);
     auto amp = serialRow("Linear", device);
 
-    ASSERT_TRUE(connectionManager_->Start(amp, *router_));
+    ASSERT_TRUE(connectionManager_->Start(amp, windowActions()));
     const Uuid id = amp->ConnectionID();
     Panel lcd(*dataModel_, context(), App2View(true, id), {PanelFrame::IdleLamp::Clear, true});
     Panel led(*dataModel_, context(), App2View::unnamed(), {PanelFrame::IdleLamp::White, true});
@@ -249,7 +249,7 @@ TEST_F(PanelFrameTest, FollowsStartAndStopOfTheSelectedConnection)
     lcd.widget->show();
     EXPECT_EQ(lcd.frame->selectedConnectionID(), id);
 
-    ASSERT_TRUE(connectionManager_->Stop(amp, *router_));
+    ASSERT_TRUE(connectionManager_->Stop(amp, windowActions()));
     ASSERT_TRUE(waitUntil([&] { return dataModel_->activeConnections().empty(); }));
     for (Panel* p : {&lcd, &led}) {
         EXPECT_EQ(p->frame->selectedConnectionID(), std::nullopt);
@@ -260,11 +260,11 @@ TEST_F(PanelFrameTest, FollowsStartAndStopOfTheSelectedConnection)
     EXPECT_EQ(led.frame->lamp()->colour(), Colour::white());
 
     // A restart is not re-selected.
-    ASSERT_TRUE(connectionManager_->Start(amp, *router_));
+    ASSERT_TRUE(connectionManager_->Start(amp, windowActions()));
     EXPECT_EQ(lcd.frame->pickerEntries().size(), 2u);
     EXPECT_EQ(lcd.frame->selectedConnectionID(), std::nullopt);
     EXPECT_EQ(led.frame->selectedConnectionID(), std::nullopt);
-    ASSERT_TRUE(connectionManager_->Stop(amp, *router_));
+    ASSERT_TRUE(connectionManager_->Stop(amp, windowActions()));
 }
 
 } // namespace
