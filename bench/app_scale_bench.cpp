@@ -12,9 +12,9 @@
 //   app_scale_bench [--seconds S] [--counts 0,1,8,32]
 
 #include "common/TestSupport.h"
+#include "peers/ampsim/AmpSim.h"
 #include "store/DBSchemaV1.h"
 #include "store/Store.h"
-#include "support/ampsim/AmpSim.h"
 
 #include <QCoreApplication>
 

@@ -8,7 +8,7 @@
 #include "link/Connection.h"
 #include "link/PollScheduler.h"
 #include "support/FileLogger.h"
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 #include "bench_qt_app.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "activation_test_support.h"
 
 #include "app/Menus.h"
-#include "support/ampsim/AmpSim.h"
-#include "support/modbus_peer.h"
+#include "peers/ampsim/AmpSim.h"
+#include "peers/modbus_peer.h"
 #include "ui/FloatControl.h"
 #include "ui/activation/ConnectionManagerView.h"
 #include "ui/widgets/StateLamp.h"

@@ -1,7 +1,7 @@
 #include "activation_test_support.h"
 
 #include "app/Menus.h"
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 #include "ui/FloatControl.h"
 #include "ui/activation/RFCombinerView.h"
 #include "ui/widgets/BevelBox.h"

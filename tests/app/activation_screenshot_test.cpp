@@ -8,7 +8,7 @@
 #include "xvfb_run.h"
 
 #include "app/Menus.h"
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 #include "ui/activation/ConnectionManagerView.h"
 #include "ui/activation/GroupManagerView.h"
 #include "ui/activation/RFCombinerView.h"

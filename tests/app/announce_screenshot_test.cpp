@@ -7,7 +7,7 @@
 #include "xvfb_run.h"
 
 #include "app/Menus.h"
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 #include "ui/activation/AnnounceView.h"
 #include "ui/widgets/StateLamp.h"
 

@@ -6,7 +6,7 @@
 #include "router_test_support.h"
 
 #include "common/FakeSpeaker.h"
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 #include "ui/FloatControl.h"
 #include "ui/activation/AnnounceView.h"
 #include "ui/speech/SpeechQueue.h"

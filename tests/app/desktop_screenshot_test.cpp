@@ -10,7 +10,7 @@
 #include "xvfb_run.h"
 
 #include "app/Menus.h"
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 #include "ui/activation/ConnectionManagerView.h"
 #include "ui/panels/LCDButtonsView.h"
 #include "ui/panels/LCDDisplay.h"

@@ -1,6 +1,6 @@
 #include "router_test_support.h"
 
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 #include "ui/FloatControl.h"
 #include "ui/activation/OverviewView.h"
 #include "ui/widgets/LED.h"

@@ -8,7 +8,7 @@
 
 #include "app/Menus.h"
 
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 #include "ui/FloatControl.h"
 #include "ui/X11Hints.h"
 #include "ui/activation/OverviewView.h"

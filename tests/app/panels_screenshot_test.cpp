@@ -8,7 +8,7 @@
 #include "router_test_support.h"
 #include "xvfb_run.h"
 
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 #include "ui/panels/LCDButtonsView.h"
 #include "ui/panels/LCDDisplay.h"
 #include "ui/panels/LCDView.h"

@@ -7,7 +7,7 @@
 
 #include "codec/type2_status_records.h"
 #include "link/Connection.h"
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 #include "ui/panels/IndicatorRow.h"
 #include "ui/panels/KeyRows.h"
 #include "ui/panels/LCDButtonsView.h"

@@ -9,7 +9,7 @@
 #include "router_test_support.h"
 #include "xvfb_run.h"
 
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 #include "ui/settings/ConnectionView.h"
 #include "ui/settings/ConnectionsView.h"
 

@@ -4,7 +4,7 @@
 #include "operator_test_support.h"
 #include "router_test_support.h"
 
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 #include "ui/settings/ConnectionView.h"
 #include "ui/settings/ConnectionsView.h"
 #include "ui/widgets/LCDColourPicker.h"

@@ -3,8 +3,8 @@
 // loopback TCP with a Modbus gateway stand-in), with a real store file.
 
 #include "manager_fixture.h"
-#include "support/ampsim/AmpSim.h"
-#include "support/modbus_peer.h"
+#include "peers/ampsim/AmpSim.h"
+#include "peers/modbus_peer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "control/GroupManager.h"
 #include "manager_fixture.h"
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>

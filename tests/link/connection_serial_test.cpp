@@ -9,7 +9,7 @@
 
 #include "connection_test_util.h"
 #include "flood_frames.h"
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "link/Connection.h"
 #include "link/Network.h"
 #include "link/PollScheduler.h"
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 
 #include "connection_test_util.h"
 

@@ -4,7 +4,7 @@
 // sequence and the test checks that every one is handled, in order.
 
 #include "link/RxMessageEnvelope.h"
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 
 #include <QByteArray>
 

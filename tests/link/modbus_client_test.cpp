@@ -2,7 +2,7 @@
 // raw loopback peers that misbehave on purpose.
 
 #include "link/ModbusClient.h"
-#include "support/modbus_peer.h"
+#include "peers/modbus_peer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "link/Connection.h"
 #include "network_test_util.h"
-#include "support/modbus_peer.h"
+#include "peers/modbus_peer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // loopback port stands in for the network-to-serial adapter, a libmodbus
 // server for the Modbus gateway.
 
-#include "support/ampsim/AmpSim.h"
 #include "flood_frames.h"
 #include "link/Connection.h"
 #include "link/Network.h"
 #include "link/PollScheduler.h"
 #include "network_test_util.h"
-#include "support/modbus_peer.h"
+#include "peers/ampsim/AmpSim.h"
+#include "peers/modbus_peer.h"
 
 #include <gtest/gtest.h>
 

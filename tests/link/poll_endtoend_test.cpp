@@ -6,7 +6,7 @@
 #include "link/Connection.h"
 #include "link/PollScheduler.h"
 #include "link/connection_test_util.h"
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -1,12 +1,12 @@
 // Type 1 reply processing on real frame bytes cut out by the real extractor.
 
-#include "support/ampsim/AmpSim.h"
 #include "codec/Type1_LCD.h"
 #include "codec/Type1_RxMessageExtraction.h"
 #include "link/Connection.h"
 #include "link/PollScheduler.h"
 #include "link/connection_test_util.h"
 #include "link/state_signal_count.h"
+#include "peers/ampsim/AmpSim.h"
 
 #include <gtest/gtest.h>
 #include <memory>

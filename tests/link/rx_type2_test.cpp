@@ -7,7 +7,7 @@
 #include "link/PollScheduler.h"
 #include "link/connection_test_util.h"
 #include "link/state_signal_count.h"
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "panel_test_support.h"
 
 #include "link/Connection.h"
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 #include "ui/FloatControl.h"
 #include "ui/panels/PanelFrame.h"
 #include "ui/widgets/StateLamp.h"

@@ -12,9 +12,9 @@
 #include "control/ConnectionManager.h"
 #include "control/DMRoot.h"
 #include "control/WindowActions.h"
+#include "peers/ampsim/AmpSim.h"
 #include "store/Store.h"
 #include "support/FileLogger.h"
-#include "support/ampsim/AmpSim.h"
 #include "ui/panels/PanelFrame.h"
 
 #include <QApplication>

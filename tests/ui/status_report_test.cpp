@@ -10,8 +10,8 @@
 #include "control/ConnectionManager.h"
 #include "control/DMRoot.h"
 #include "control/WindowActions.h"
+#include "peers/ampsim/AmpSim.h"
 #include "store/Store.h"
-#include "support/ampsim/AmpSim.h"
 #include "ui/activation/StatusReports.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "support/modbus_peer.h"
+#include "peers/modbus_peer.h"
 
 #include <modbus/modbus.h>
 

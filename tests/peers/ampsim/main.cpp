@@ -7,7 +7,7 @@
 // Prints the pseudo-terminal path (or the TCP port on 127.0.0.1) and then
 // one line per request received.
 
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "support/ampsim/AmpSim.h"
+#include "peers/ampsim/AmpSim.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
