@@ -4,6 +4,7 @@
 #include "operator_test_support.h"
 #include "router_test_support.h"
 
+#include "common/CommaDecimalLocale.h"
 #include "peers/ampsim/AmpSim.h"
 #include "ui/settings/ConnectionView.h"
 #include "ui/settings/ConnectionsView.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -33,7 +33,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -852,20 +851,9 @@ TEST_F(ConnectionsWindowTest, ReportBoxesFollowTheProtocolAsOneTable)
 
 TEST_F(ConnectionsWindowTest, SliderLabelsKeepTheirDecimalPointUnderACommaLocale)
 {
-    const auto dir = std::filesystem::path(dir_.path().toStdString()) / "locale";
-    std::filesystem::create_directories(dir);
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0 && !std::filesystem::exists(dir / "de_DE.UTF-8" / "LC_NUMERIC"))
+    testsupport::CommaDecimalLocale locale;
+    if (!locale.available())
         GTEST_SKIP() << "no comma-decimal locale can be built here";
-    const char* oldLocpath = std::getenv("LOCPATH");
-    const std::string savedLocpath = oldLocpath ? oldLocpath : "";
-    ::setenv("LOCPATH", dir.c_str(), 1);
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
-    const bool switched = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    const QLocale previousQt;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
 
     auto row = connection("Speech");
     ConnectionsView* view = openWindow();
@@ -880,15 +868,10 @@ TEST_F(ConnectionsWindowTest, SliderLabelsKeepTheirDecimalPointUnderACommaLocale
     row->setNetPort(12345);
     const QString port = c.netPortText->text();
 
-    QLocale::setDefault(previousQt);
-    std::setlocale(LC_ALL, previous.c_str());
-    if (oldLocpath)
-        ::setenv("LOCPATH", savedLocpath.c_str(), 1);
-    else
-        ::unsetenv("LOCPATH");
+    locale.restore();
 
-    ASSERT_TRUE(switched);
-    ASSERT_STREQ(probe, "1,5");
+    ASSERT_TRUE(locale.switched());
+    ASSERT_EQ(locale.probe(), "1,5");
     EXPECT_EQ(volume, "Volume: 5.0");
     EXPECT_EQ(rate, "Speech rate: 5.0");
     EXPECT_EQ(top, "Volume: 10.0");

@@ -1,16 +1,14 @@
 #include "codec/Type2_RxMessageExtraction.h"
 #include "codec/Type2_SPEEStatus.h"
+#include "common/CommaDecimalLocale.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <locale>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -486,35 +484,15 @@ TEST(Type2StatusDecode, ScreenDataEdgeCases)
 // Number texts must keep their decimal point whatever the process locale.
 TEST(Type2StatusDecode, CommaDecimalLocaleStillPrintsPoints)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("quorvane-locale-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0 && !std::filesystem::exists(dir / "de_DE.UTF-8" / "LC_NUMERIC")) {
-        std::filesystem::remove_all(dir);
+    testsupport::CommaDecimalLocale locale;
+    if (!locale.available())
         GTEST_SKIP() << "no comma-decimal locale can be built here";
-    }
-    const char* oldLocpath = std::getenv("LOCPATH");
-    const std::string savedLocpath = oldLocpath ? oldLocpath : "";
-    ::setenv("LOCPATH", dir.c_str(), 1);
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
-    const bool switched = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    const std::locale previousGlobal = std::locale::global(std::locale("de_DE.UTF-8"));
-
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     const auto s = decodeWire(loadFixture("operate1"));
     const auto standby = decodeWire(loadFixture("standby"));
+    locale.restore();
 
-    std::locale::global(previousGlobal);
-    std::setlocale(LC_ALL, previous.c_str());
-    if (oldLocpath)
-        ::setenv("LOCPATH", savedLocpath.c_str(), 1);
-    else
-        ::unsetenv("LOCPATH");
-    std::filesystem::remove_all(dir);
-
-    ASSERT_TRUE(switched);
-    ASSERT_STREQ(probe, "1,5");  // the locale really was in force
+    ASSERT_TRUE(locale.switched());
+    ASSERT_EQ(locale.probe(), "1,5");  // the locale really was in force
     EXPECT_EQ(s.configuration.gain, "15.5 db");
     EXPECT_EQ(s.configuration.FwdPower, "500.0 W pep");
     EXPECT_EQ(s.configuration.Voltage, "48.2 V");

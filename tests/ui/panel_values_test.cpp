@@ -1,21 +1,15 @@
 // The buttons and gauges panels' values, computed from status texts and the
 // amplifier model alone.
 
+#include "common/CommaDecimalLocale.h"
 #include "store/DBSchemaV1.h"
 #include "ui/panels/ButtonValues.h"
 #include "ui/panels/GaugeValues.h"
 
-#include <QLocale>
-
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdlib>
-#include <filesystem>
-#include <locale>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -188,36 +182,13 @@ TEST(GaugeValues, NumberTextsAtTheEdges)
 // neither read "48.27" differently nor write "48,3".
 TEST(GaugeValues, TableUnderCommaDecimalLocale)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("quorvane-gauge-locale-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0 && !std::filesystem::exists(dir / "de_DE.UTF-8" / "LC_NUMERIC")) {
-        std::filesystem::remove_all(dir);
+    testsupport::CommaDecimalLocale locale;
+    if (!locale.available())
         GTEST_SKIP() << "no comma-decimal locale can be built here";
-    }
-    const char* oldLocpath = std::getenv("LOCPATH");
-    const std::string savedLocpath = oldLocpath ? oldLocpath : "";
-    ::setenv("LOCPATH", dir.c_str(), 1);
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
-    const bool switched = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    const std::locale previousGlobal = std::locale::global(std::locale("de_DE.UTF-8"));
-    const QLocale previousQt;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     expectGaugeTable();
-
-    QLocale::setDefault(previousQt);
-    std::locale::global(previousGlobal);
-    std::setlocale(LC_ALL, previous.c_str());
-    if (oldLocpath)
-        ::setenv("LOCPATH", savedLocpath.c_str(), 1);
-    else
-        ::unsetenv("LOCPATH");
-    std::filesystem::remove_all(dir);
-    ASSERT_TRUE(switched);
-    EXPECT_STREQ(probe, "1,5"); // the locale really was in force
+    locale.restore();
+    ASSERT_TRUE(locale.switched());
+    EXPECT_EQ(locale.probe(), "1,5"); // the locale really was in force
 }
 
 } // namespace
