@@ -7,6 +7,7 @@
 #include "router_test_support.h"
 
 #include "common/ConnectionRows.h"
+#include "common/RecordingWindowActions.h"
 #include "link/PollScheduler.h"
 
 #include <QAbstractButton>
@@ -21,33 +22,8 @@ namespace activationtest {
 
 using windowtest::settle;
 using windowtest::waitUntil;
-
-struct WindowCall {
-    std::string action;
-    std::string id;
-    WindowValue value;
-};
-
-// Records every open and dismiss; with a logger, each call also writes a
-// line, so a test can see where it fell among the other log lines.
-class RecordingWindowActions final : public WindowActions {
-public:
-    explicit RecordingWindowActions(FileLogger* logger = nullptr) : logger_(logger) {}
-
-    void openWindow(const std::string& id, const WindowValue& value) override { record("open", id, value); }
-    void dismissWindow(const std::string& id, const WindowValue& value) override { record("dismiss", id, value); }
-
-    std::vector<WindowCall> calls;
-
-private:
-    void record(const std::string& action, const std::string& id, const WindowValue& value)
-    {
-        calls.push_back({action, id, value});
-        if (logger_)
-            logger_->Log(enumLogLevel::debug, "Windows", action, id);
-    }
-    FileLogger* logger_;
-};
+using testsupport::RecordingWindowActions;
+using testsupport::WindowCall;
 
 // A stored serial connection on `device`, saved.
 inline std::shared_ptr<DBModelConnection> serialRow(qvstore::StoreContext& context, const std::string& name,

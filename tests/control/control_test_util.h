@@ -5,8 +5,8 @@
 // activity, and a wait that keeps the main event loop turning.
 
 #include "common/QtTestSupport.h"
+#include "common/RecordingWindowActions.h"
 #include "control/SystemActivity.h"
-#include "control/WindowActions.h"
 #include "store/Store.h"
 
 #include <gtest/gtest.h>
@@ -24,33 +24,8 @@ using testsupport::waitUntil;
 // A DEBUG logger in a given folder, read back without time stamps.
 using testsupport::TestLog;
 
-struct WindowCall {
-    std::string action; // "open" or "dismiss"
-    std::string id;
-    WindowValue value;
-    friend bool operator==(const WindowCall&, const WindowCall&) = default;
-};
-
-class RecordingWindowActions final : public WindowActions {
-public:
-    // When set, each call also writes a log line, so tests can see where in
-    // the sequence of log lines a window action happened.
-    explicit RecordingWindowActions(FileLogger* logger = nullptr) : logger_(logger) {}
-
-    void openWindow(const std::string& id, const WindowValue& value) override { record("open", id, value); }
-    void dismissWindow(const std::string& id, const WindowValue& value) override { record("dismiss", id, value); }
-
-    std::vector<WindowCall> calls;
-
-private:
-    void record(const std::string& action, const std::string& id, const WindowValue& value)
-    {
-        calls.push_back({action, id, value});
-        if (logger_)
-            logger_->Log(enumLogLevel::debug, "Windows", action, id);
-    }
-    FileLogger* logger_;
-};
+using testsupport::RecordingWindowActions;
+using testsupport::WindowCall;
 
 class RecordingSystemActivity final : public SystemActivity {
 public:
