@@ -5,14 +5,13 @@
 // wait that keeps the main event loop turning.
 
 #include "common/QtTestSupport.h"
-#include "link/CommunicationsDelegate.h"
+#include "common/RecordingDelegate.h"
 #include "link/ModemLines.h"
 
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <mutex>
@@ -28,64 +27,7 @@ using testsupport::waitUntil;
 // A DEBUG logger in a temporary folder of its own.
 using TestLog = testsupport::TempFolderLog;
 
-struct StateEvent {
-    enumCMAlertLevel level;
-    enumInfoMessages state;
-    QString message;
-};
-
-class RecordingDelegate final : public CommunicationsDelegate {
-public:
-    void connectionSentData(const QByteArray& bytes) override
-    {
-        std::lock_guard lock(mutex_);
-        sent_.push_back(bytes);
-    }
-    void connectionReceivedData(const QByteArray& bytes) override
-    {
-        std::lock_guard lock(mutex_);
-        received_.push_back(bytes);
-    }
-    void connectionState(enumCMAlertLevel level, enumInfoMessages state, const QString& message) override
-    {
-        std::lock_guard lock(mutex_);
-        states_.push_back({level, state, message});
-    }
-    bool receiveBacklogged() const override { return backlogged; }
-
-    // What receiveBacklogged answers.
-    std::atomic_bool backlogged{false};
-
-    std::vector<QByteArray> sent() const
-    {
-        std::lock_guard lock(mutex_);
-        return sent_;
-    }
-    std::vector<QByteArray> received() const
-    {
-        std::lock_guard lock(mutex_);
-        return received_;
-    }
-    QByteArray receivedBytes() const
-    {
-        std::lock_guard lock(mutex_);
-        QByteArray all;
-        for (const auto& b : received_)
-            all += b;
-        return all;
-    }
-    std::vector<StateEvent> states() const
-    {
-        std::lock_guard lock(mutex_);
-        return states_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<QByteArray> sent_;
-    std::vector<QByteArray> received_;
-    std::vector<StateEvent> states_;
-};
+using testsupport::RecordingDelegate;
 
 // Modem lines kept in memory, with every call recorded as "DTR-", "RTS+"...
 // (a set that changes no line is recorded as "set").

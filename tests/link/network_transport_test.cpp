@@ -1,96 +1,27 @@
 // The TCP transport against local TCP servers on loopback.
 
+#include "common/RecordingDelegate.h"
 #include "link/Network.h"
 #include "network_test_util.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <mutex>
 #include <vector>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-struct Event {
-    enum Kind { Sent, Received, State } kind;
-    enumCMAlertLevel level = enumCMAlertLevel::Nominal;
-    enumInfoMessages state = enumInfoMessages::Closed;
-    QString text;
-    QByteArray bytes;
-    QString thread;
-};
-
-QString threadName()
-{
-    return QThread::currentThread() == QCoreApplication::instance()->thread() ? QStringLiteral("main")
-                                                                               : QThread::currentThread()->objectName();
-}
-
-class RecordingDelegate : public CommunicationsDelegate {
-public:
-    void connectionSentData(const QByteArray& bytes) override { add({Event::Sent, {}, {}, {}, bytes, threadName()}); }
-    void connectionReceivedData(const QByteArray& bytes) override
-    {
-        add({Event::Received, {}, {}, {}, bytes, threadName()});
-    }
-    void connectionState(enumCMAlertLevel level, enumInfoMessages state, const QString& message) override
-    {
-        add({Event::State, level, state, message, {}, threadName()});
-    }
-
-    std::vector<Event> events() const
-    {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
-
-    std::vector<Event> states() const
-    {
-        std::vector<Event> out;
-        for (const Event& e : events())
-            if (e.kind == Event::State)
-                out.push_back(e);
-        return out;
-    }
-
-    QByteArray received() const
-    {
-        QByteArray out;
-        for (const Event& e : events())
-            if (e.kind == Event::Received)
-                out += e.bytes;
-        return out;
-    }
-
-    bool hasState(enumInfoMessages state) const
-    {
-        for (const Event& e : states())
-            if (e.state == state)
-                return true;
-        return false;
-    }
-
-private:
-    void add(Event e)
-    {
-        std::lock_guard lock(mutex_);
-        events_.push_back(std::move(e));
-    }
-
-    mutable std::mutex mutex_;
-    std::vector<Event> events_;
-};
+using Event = testsupport::DelegateEvent;
+using testsupport::RecordingDelegate;
 
 using nettest::freePort;
 using nettest::waitFor;
@@ -205,7 +136,7 @@ TEST_F(NetworkLink, ReachableAdapterReportsSetupPreparingConnectedOnItsWorker)
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(states[i].state, expected[i]);
         EXPECT_EQ(states[i].level, enumCMAlertLevel::Nominal);
-        EXPECT_EQ(states[i].text, texts[i]);
+        EXPECT_EQ(states[i].message, texts[i]);
         EXPECT_EQ(states[i].thread, network_->queueLabel());
     }
     EXPECT_NE(log().find("DEBUG Main Network Open(): Endpoint Address=127.0.0.1, TCPPort="
@@ -214,7 +145,7 @@ TEST_F(NetworkLink, ReachableAdapterReportsSetupPreparingConnectedOnItsWorker)
 
     // Both directions, reported from the worker.
     peer->write("\xAA\xAA\xAA\x01\x02");
-    EXPECT_TRUE(waitFor([&] { return delegate_.received() == QByteArray("\xAA\xAA\xAA\x01\x02"); }));
+    EXPECT_TRUE(waitFor([&] { return delegate_.receivedBytes() == QByteArray("\xAA\xAA\xAA\x01\x02"); }));
     EXPECT_TRUE(network_->Send(QByteArray("\x55\x55\x55\x01\x90\x90", 6)));
     EXPECT_TRUE(waitFor([&] { return peer->bytesAvailable() >= 6; }));
     EXPECT_EQ(peer->readAll(), QByteArray("\x55\x55\x55\x01\x90\x90", 6));
@@ -239,7 +170,7 @@ TEST_F(NetworkLink, CloseReportsClosedOnTheCallersThreadAndNoCancellation)
     const Event closed = delegate_.states().back();
     EXPECT_EQ(closed.level, enumCMAlertLevel::Nominal);
     EXPECT_EQ(closed.state, enumInfoMessages::Closed);
-    EXPECT_EQ(closed.text, "Closed");
+    EXPECT_EQ(closed.message, "Closed");
     EXPECT_EQ(closed.thread, "main");
 
     // The adapter sees the end; the transport says nothing more about it.
@@ -285,7 +216,7 @@ TEST_F(NetworkLink, RefusedAdapterWaitsAtAlarmAndIsPickedUpByTheRetry)
     ASSERT_TRUE(waitFor([&] { return delegate_.hasState(enumInfoMessages::Waiting); }));
     const Event waiting = delegate_.states().back();
     EXPECT_EQ(waiting.level, enumCMAlertLevel::Alarm);
-    EXPECT_FALSE(waiting.text.isEmpty());
+    EXPECT_FALSE(waiting.message.isEmpty());
     EXPECT_EQ(waiting.thread, network_->queueLabel());
     EXPECT_FALSE(network_->HaveConnection());
 
@@ -312,8 +243,8 @@ TEST_F(NetworkLink, LargeBurstArrivesInChunksOfAtMost65536Bytes)
     for (int i = 0; i < burst.size(); ++i)
         burst[i] = char(i * 7);
     peer->write(burst);
-    ASSERT_TRUE(waitFor([&] { return delegate_.received().size() >= burst.size(); }));
-    EXPECT_EQ(delegate_.received(), burst);
+    ASSERT_TRUE(waitFor([&] { return delegate_.receivedBytes().size() >= burst.size(); }));
+    EXPECT_EQ(delegate_.receivedBytes(), burst);
     for (const Event& e : delegate_.events()) {
         if (e.kind == Event::Received) {
             EXPECT_GE(e.bytes.size(), 1);
@@ -332,7 +263,7 @@ TEST_F(NetworkLink, AdapterClosingItsEndIsReportedOnceAndReconnectedOnTheRetryIn
     peer->flush();
     peer->disconnectFromHost();
     ASSERT_TRUE(waitFor([&] { return delegate_.hasState(enumInfoMessages::Cancelled); }));
-    EXPECT_EQ(delegate_.received(), "last");
+    EXPECT_EQ(delegate_.receivedBytes(), "last");
     EXPECT_FALSE(network_->HaveConnection());
 
     // While it is away nothing is sent and nothing more is reported, however
@@ -365,7 +296,7 @@ TEST_F(NetworkLink, AdapterClosingItsEndIsReportedOnceAndReconnectedOnTheRetryIn
     EXPECT_TRUE(waitFor([&] { return again->bytesAvailable() >= 1; }));
     EXPECT_EQ(again->readAll(), "y");
     again->write("z");
-    EXPECT_TRUE(waitFor([&] { return delegate_.received() == "lastz"; }));
+    EXPECT_TRUE(waitFor([&] { return delegate_.receivedBytes() == "lastz"; }));
 }
 
 TEST_F(NetworkLink, CloseDuringAnOutageEndsTheRetries)
@@ -396,7 +327,7 @@ TEST_F(NetworkLink, ReopeningSilencesTheEarlierSocket)
     EXPECT_TRUE(waitFor([&] { return first->state() == QAbstractSocket::UnconnectedState; }));
     settle(200ms);
     EXPECT_EQ(delegate_.events().size(), count);
-    EXPECT_TRUE(delegate_.received().isEmpty());
+    EXPECT_TRUE(delegate_.receivedBytes().isEmpty());
     EXPECT_FALSE(delegate_.hasState(enumInfoMessages::Cancelled));
 }
 
