@@ -1,6 +1,5 @@
 #include "activation_test_support.h"
 
-#include "app/Menus.h"
 #include "peers/ampsim/AmpSim.h"
 #include "peers/modbus_peer.h"
 #include "ui/FloatControl.h"
@@ -18,21 +17,8 @@ namespace {
 
 constexpr const char* kMissingDevice = "/dev/null-quorvane-test";
 
-class ConnectionManagerWindow : public windowtest::WindowFixture {
+class ConnectionManagerWindow : public windowtest::MenuWindowFixture {
 protected:
-    void SetUp() override
-    {
-        WindowFixture::SetUp();
-        updater_ = std::make_unique<UpdaterController>(QUrl(), QStringLiteral("1.0.0"));
-        menus_ = std::make_unique<AppMenus>(*router_, AppMenus::HelpPages{}, updater_.get(), [](const QUrl&) {});
-    }
-    void TearDown() override
-    {
-        router_.reset();
-        menus_.reset();
-        WindowFixture::TearDown();
-    }
-
     DMRoot::ConnectionList initialConnections() override
     {
         ticks_ = std::make_shared<ManualTickSource>();
@@ -75,8 +61,6 @@ protected:
 
     std::shared_ptr<ManualTickSource> ticks_;
     DrivenLink driven_;
-    std::unique_ptr<UpdaterController> updater_;
-    std::unique_ptr<AppMenus> menus_;
 };
 
 // How a row can wake its amplifier, and whether that counts.

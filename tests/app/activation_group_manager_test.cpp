@@ -1,6 +1,5 @@
 #include "activation_test_support.h"
 
-#include "app/Menus.h"
 #include "peers/ampsim/AmpSim.h"
 #include "peers/modbus_peer.h"
 #include "ui/FloatControl.h"
@@ -16,21 +15,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class GroupManagerWindow : public windowtest::WindowFixture {
+class GroupManagerWindow : public windowtest::MenuWindowFixture {
 protected:
-    void SetUp() override
-    {
-        WindowFixture::SetUp();
-        updater_ = std::make_unique<UpdaterController>(QUrl(), QStringLiteral("1.0.0"));
-        menus_ = std::make_unique<AppMenus>(*router_, AppMenus::HelpPages{}, updater_.get(), [](const QUrl&) {});
-    }
-    void TearDown() override
-    {
-        router_.reset();
-        menus_.reset();
-        WindowFixture::TearDown();
-    }
-
     std::shared_ptr<DBModelGroup> group(const std::string& name, bool bound = false)
     {
         auto g = DBModelGroup::make(name, bound);
@@ -71,8 +57,6 @@ protected:
         return -1;
     }
 
-    std::unique_ptr<UpdaterController> updater_;
-    std::unique_ptr<AppMenus> menus_;
 };
 
 TEST_F(GroupManagerWindow, KeysLogBeforeCallingTheGroupOperationOnTheSelectedGroup)

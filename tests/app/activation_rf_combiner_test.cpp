@@ -1,6 +1,5 @@
 #include "activation_test_support.h"
 
-#include "app/Menus.h"
 #include "peers/ampsim/AmpSim.h"
 #include "ui/FloatControl.h"
 #include "ui/activation/RFCombinerView.h"
@@ -18,21 +17,8 @@ namespace {
 constexpr uint8_t kTune = 0x09;
 constexpr uint8_t kOperate = 0x0D;
 
-class RFCombinerWindow : public windowtest::WindowFixture {
+class RFCombinerWindow : public windowtest::MenuWindowFixture {
 protected:
-    void SetUp() override
-    {
-        WindowFixture::SetUp();
-        updater_ = std::make_unique<UpdaterController>(QUrl(), QStringLiteral("1.0.0"));
-        menus_ = std::make_unique<AppMenus>(*router_, AppMenus::HelpPages{}, updater_.get(), [](const QUrl&) {});
-    }
-    void TearDown() override
-    {
-        router_.reset();
-        menus_.reset();
-        WindowFixture::TearDown();
-    }
-
     DMRoot::ConnectionList initialConnections() override
     {
         ticks_ = std::make_shared<ManualTickSource>();
@@ -76,8 +62,6 @@ protected:
     std::shared_ptr<ManualTickSource> ticks_;
     DrivenLink first_;
     DrivenLink second_;
-    std::unique_ptr<UpdaterController> updater_;
-    std::unique_ptr<AppMenus> menus_;
 };
 
 TEST_F(RFCombinerWindow, KeysReachEveryConnectedMemberAndFollowTheirLinks)

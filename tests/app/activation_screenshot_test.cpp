@@ -7,7 +7,6 @@
 #include "activation_test_support.h"
 #include "xvfb_run.h"
 
-#include "app/Menus.h"
 #include "peers/ampsim/AmpSim.h"
 #include "ui/activation/ConnectionManagerView.h"
 #include "ui/activation/GroupManagerView.h"
@@ -40,7 +39,7 @@ void photograph(QMainWindow* window, const char* fileName)
     std::printf("Screenshot written to %s\n", path.toLocal8Bit().constData());
 }
 
-class ActivationScreenshotOnX11 : public windowtest::WindowFixture {};
+class ActivationScreenshotOnX11 : public windowtest::MenuWindowFixture {};
 
 TEST_F(ActivationScreenshotOnX11, ManagersAndCombiner)
 {
@@ -72,8 +71,6 @@ TEST_F(ActivationScreenshotOnX11, ManagersAndCombiner)
     context().insert(other);
     ASSERT_TRUE(context().save().ok());
 
-    UpdaterController updater(QUrl(), QStringLiteral("1.0.0"));
-    AppMenus menus(*router_, {}, &updater, [](const QUrl&) {});
     for (const auto& row : {a, b, c})
         ASSERT_TRUE(connectionManager_->Start(row, *router_));
     ASSERT_TRUE(waitUntil(

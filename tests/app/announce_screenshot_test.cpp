@@ -6,7 +6,6 @@
 #include "router_test_support.h"
 #include "xvfb_run.h"
 
-#include "app/Menus.h"
 #include "peers/ampsim/AmpSim.h"
 #include "ui/activation/AnnounceView.h"
 #include "ui/widgets/StateLamp.h"
@@ -26,7 +25,7 @@ public:
     void dismissWindow(const std::string&, const WindowValue&) override {}
 };
 
-class AnnounceScreenshotOnX11 : public WindowFixture {};
+class AnnounceScreenshotOnX11 : public MenuWindowFixture {};
 
 TEST_F(AnnounceScreenshotOnX11, ThreeConnections)
 {
@@ -51,8 +50,6 @@ TEST_F(AnnounceScreenshotOnX11, ThreeConnections)
     add("Old linear (disabled)", false, "/dev/null-quorvane-test");
     ASSERT_TRUE(context().save().ok());
 
-    UpdaterController updater(QUrl(), QStringLiteral("1.0.0"));
-    AppMenus menus(*router_, {}, &updater, [](const QUrl&) {});
     NoWindows noWindows;
     ASSERT_TRUE(connectionManager_->Start(linear, noWindows));
     router_->open("Announcements");

@@ -9,7 +9,6 @@
 #include "router_test_support.h"
 #include "xvfb_run.h"
 
-#include "app/Menus.h"
 #include "peers/ampsim/AmpSim.h"
 #include "ui/activation/ConnectionManagerView.h"
 #include "ui/panels/LCDButtonsView.h"
@@ -27,21 +26,8 @@ namespace {
 
 const std::string kLongName = "A connection whose name goes on and on " + std::string(160, 'x');
 
-class DesktopOnX11 : public WindowFixture {
+class DesktopOnX11 : public MenuWindowFixture {
 protected:
-    void SetUp() override
-    {
-        WindowFixture::SetUp();
-        updater_ = std::make_unique<UpdaterController>(QUrl(), QStringLiteral("1.0.0"));
-        menus_ = std::make_unique<AppMenus>(*router_, AppMenus::HelpPages{}, updater_.get(), [](const QUrl&) {});
-    }
-    void TearDown() override
-    {
-        router_.reset();
-        menus_.reset();
-        WindowFixture::TearDown();
-    }
-
     std::shared_ptr<DBModelConnection> amplifier(const std::string& name, const std::string& device)
     {
         auto model = DBModelAmplifier::make(name, "", 500, 1000, 1500, 60, 60, "SPE Expert Default", false, true,
@@ -75,8 +61,6 @@ protected:
         window->setPalette(QPalette());
     }
 
-    std::unique_ptr<UpdaterController> updater_;
-    std::unique_ptr<AppMenus> menus_;
 };
 
 TEST_F(DesktopOnX11, Pictures)

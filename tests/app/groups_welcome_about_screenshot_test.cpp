@@ -6,7 +6,6 @@
 #include "router_test_support.h"
 #include "xvfb_run.h"
 
-#include "app/Menus.h"
 #include "ui/settings/GroupView.h"
 #include "ui/settings/GroupsView.h"
 
@@ -20,7 +19,7 @@ using namespace windowtest;
 
 namespace {
 
-class ShellWindowsOnX11 : public WindowFixture {
+class ShellWindowsOnX11 : public MenuWindowFixture {
 protected:
     WindowServices services() override
     {
@@ -74,8 +73,6 @@ TEST_F(ShellWindowsOnX11, Pictures)
     context().insert(DBModelGroupConnection::make(pair, second));
     ASSERT_TRUE(context().save().ok());
 
-    UpdaterController updater(QUrl(), QStringLiteral("1.0.0"));
-    AppMenus menus(*router_, {}, &updater, [](const QUrl&) {});
     shoot("Groups", QStringLiteral("groups_screenshot.png"), [&](QMainWindow& window) {
         auto* groups = qobject_cast<GroupsView*>(window.centralWidget());
         ASSERT_NE(groups, nullptr);

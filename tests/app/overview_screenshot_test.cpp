@@ -6,7 +6,6 @@
 #include "router_test_support.h"
 #include "xvfb_run.h"
 
-#include "app/Menus.h"
 
 #include "peers/ampsim/AmpSim.h"
 #include "ui/FloatControl.h"
@@ -34,7 +33,7 @@ QString screenshotPath()
 
 using xvfbrun::onX11;
 
-class OverviewScreenshotOnX11 : public WindowFixture {
+class OverviewScreenshotOnX11 : public MenuWindowFixture {
 protected:
     std::shared_ptr<DBModelConnection> amplifier(const std::string& name, const std::string& protocol,
                                                  const std::string& device)
@@ -76,8 +75,6 @@ TEST_F(OverviewScreenshotOnX11, TwoSimulatedAmplifiers)
     context().insert(idle);
     ASSERT_TRUE(context().save().ok());
 
-    UpdaterController updater(QUrl(), QStringLiteral("1.0.0"));
-    AppMenus menus(*router_, {}, &updater, [](const QUrl&) {});
     router_->open("Main");
     QMainWindow* window = router_->windows("Main").front();
     auto* view = qobject_cast<OverviewView*>(window->centralWidget());

@@ -2,9 +2,10 @@
 
 // The window tests' surroundings: a real store file and log in temporary
 // folders, the registry, both managers with a keep-awake stand-in, and a
-// window router over them.
+// window router over them; with or without the program's menus.
 
 #include "app/AppVersion.h"
+#include "app/Menus.h"
 #include "app/UpdaterController.h"
 #include "app/WindowContent.h"
 #include "app/WindowRouter.h"
@@ -145,6 +146,30 @@ protected:
     std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
     FixedVersionProvider version_{"1.0.0"};
     std::vector<QUrl> openedUrls_;
+};
+
+// The same with the program's menus on every window, as in the program:
+// no help pages, an update checker without a feed, no browser.
+class MenuWindowFixture : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        updater_ = std::make_unique<UpdaterController>(QUrl(), QStringLiteral("1.0.0"));
+        menus_ = std::make_unique<AppMenus>(*router_, AppMenus::HelpPages{}, updater_.get(), [](const QUrl&) {});
+    }
+    void TearDown() override
+    {
+        // The windows go before the menus they carry.
+        router_.reset();
+        menus_.reset();
+        WindowFixture::TearDown();
+    }
+
+    std::unique_ptr<UpdaterController> updater_;
+    std::unique_ptr<AppMenus> menus_;
 };
 
 } // namespace windowtest
