@@ -107,6 +107,8 @@ TEST_F(DesktopOnX11, Pictures)
 
     router_->open("Main");
     saveBoth(router_->windows("Main").front(), QStringLiteral("desktop_overview"));
+    router_->open("Announcements");
+    saveBoth(router_->windows("Announcements").front(), QStringLiteral("desktop_announcements"));
     router_->open("ConnectionManager");
     saveBoth(router_->windows("ConnectionManager").front(), QStringLiteral("desktop_connection_manager"));
     router_->open("GroupManager");
