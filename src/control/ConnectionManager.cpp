@@ -82,8 +82,7 @@ bool ConnectionManager::Start(const Row& row, WindowActions& openWindow)
     }
 
     dataModel.AppendConnection(id);
-    const auto index = dataModel.indexOf(id);
-    const auto connection = index ? dataModel.connectionAt(*index) : nullptr;
+    const auto connection = dataModel.connectionFor(id);
     if (!connection) {
         log(enumLogLevel::error, "Start()",
             "Failed to get Index of a Connection that should exist. Connection: " + idText);
@@ -132,8 +131,7 @@ bool ConnectionManager::Stop(const Row& row, WindowActions& dismissWindow)
         log(enumLogLevel::error, "Stop()", "Cannot stop a connection that is already stopped. Connection: " + idText);
         return false;
     }
-    const auto index = dataModel.indexOf(id);
-    const auto connection = index ? dataModel.connectionAt(*index) : nullptr;
+    const auto connection = dataModel.connectionFor(id);
     if (!connection) {
         log(enumLogLevel::error, "Stop()",
             "Failed to get Index of a Connection that should exist. Connection: " + idText);
@@ -164,8 +162,7 @@ bool ConnectionManager::Wake(const Row& row)
             "Connection is not in a Disconnected state. " + idText + " state is " + stateText(state));
         return false;
     }
-    const auto index = dataModel.indexOf(id);
-    const auto connection = index ? dataModel.connectionAt(*index) : nullptr;
+    const auto connection = dataModel.connectionFor(id);
     if (!connection)
         return false;
     connection->PowerCtrl(true, false);
@@ -183,8 +180,7 @@ bool ConnectionManager::Sleep(const Row& row)
     if (state == enumStateModelStates::InterfaceClosed)
         return false;
     log(enumLogLevel::debug, "Sleep()", "Sleeping connection " + idText + " state is " + stateText(state));
-    const auto index = dataModel.indexOf(id);
-    const auto connection = index ? dataModel.connectionAt(*index) : nullptr;
+    const auto connection = dataModel.connectionFor(id);
     if (!connection)
         return false;
     Connection& C = *connection;
