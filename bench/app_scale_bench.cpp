@@ -1,24 +1,49 @@
-// What each polled amplifier costs the running program.
+// What each polled amplifier, and each open panel window, costs the running
+// program.
 //
-// For every count of amplifiers the real program is started offscreen on
-// temporary data and state folders, with that many simulated Type 1
-// amplifiers on pseudo-terminals, each one a stored connection that starts
-// by itself when the overview shows. A first run with logging on checks in
-// the log that every amplifier answers its status and display polls; a
-// second run, with logging off as a new store has it, is measured: the CPU
-// time the program used over the measuring time (from /proc, as % of one
-// core), its peak resident memory and its thread count.
+// Links: for every count of amplifiers and both kinds of link the real
+// program is started offscreen on temporary data and state folders, with
+// that many simulated Type 1 amplifiers on pseudo-terminals or on loopback
+// TCP ports, each one a stored connection that starts by itself when the
+// overview shows. A first run with logging on checks in the log that every
+// amplifier answers its status and display polls; a second run, with logging
+// off as a new store has it, is measured: the CPU time the program used over
+// the measuring time (from /proc, as % of one core), its peak resident
+// memory and its thread count. Serial and TCP of the same count run one
+// after the other, and the TCP/serial ratio of the largest count is printed.
 //
-//   app_scale_bench [--seconds S] [--counts 0,1,8,32]
+// Windows: one amplifier whose meter readings change with every status
+// reply. The program (this benchmark started again as the program, opening
+// its windows the way the program does) is measured with no panel window
+// open, then with the gauges, LCD-and-buttons and debug windows open on that
+// amplifier; the figure is the CPU per status reply with the windows open
+// minus the same without.
+//
+//   app_scale_bench [--seconds S] [--counts 0,1,8,32] [--links serial,tcp]
+//                   [--no-windows]
 
+#include "app/Menus.h"
+#include "app/QuorvaneApp.h"
+#include "app/WindowContent.h"
+#include "app/WindowRouter.h"
 #include "common/TestSupport.h"
+#include "control/App2View.h"
 #include "peers/ampsim/AmpSim.h"
 #include "store/DBSchemaV1.h"
 #include "store/Store.h"
+#include "support/FileLogger.h"
+#include "ui/panels/DebugView.h"
+#include "ui/panels/LCDFont.h"
+#include "ui/panels/PanelFrame.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMainWindow>
+#include <QSocketNotifier>
 
+#include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +58,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,27 +82,62 @@ pid_t gRunning = -1;
     std::exit(1);
 }
 
+// This benchmark itself, started again as the program with its panel
+// windows at hand (see runAsProgram).
+std::string gSelf;
+
 // The program as a child process; ended with SIGTERM (taken like Quit).
 class Program {
 public:
-    // What the program prints goes to `output`.
-    Program(const fs::path& dataFolder, const fs::path& output) : lock_(dataFolder / "Quorvane.lock")
+    // What the program prints goes to `output`. `asProgram`: this benchmark
+    // stands in for the program, with a pipe on its standard input that
+    // tells it which windows to open.
+    Program(const fs::path& dataFolder, const fs::path& output, bool asProgram = false)
+        : lock_(dataFolder / "Quorvane.lock")
     {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         posix_spawn_file_actions_t files;
         ::posix_spawn_file_actions_init(&files);
         ::posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         ::posix_spawn_file_actions_adddup2(&files, 1, 2);
-        char* argv[] = {const_cast<char*>(QUORVANE_BINARY_PATH), nullptr};
-        const int started = ::posix_spawn(&pid_, QUORVANE_BINARY_PATH, &files, nullptr, argv, environ);
+        int pipeEnds[2] = {-1, -1};
+        if (asProgram) {
+            if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+                fail("cannot make a pipe");
+            ::posix_spawn_file_actions_adddup2(&files, pipeEnds[0], 0);
+        }
+        const std::string path = asProgram ? gSelf : std::string(QUORVANE_BINARY_PATH);
+        std::vector<char*> argv{const_cast<char*>(path.c_str())};
+        static char programFlag[] = "--as-program";
+        if (asProgram)
+            argv.push_back(programFlag);
+        argv.push_back(nullptr);
+        const int started = ::posix_spawn(&pid_, path.c_str(), &files, nullptr, argv.data(), environ);
         ::posix_spawn_file_actions_destroy(&files);
+        if (asProgram) {
+            ::close(pipeEnds[0]);
+            control_ = pipeEnds[1];
+        }
         if (started != 0)
-            fail("cannot start " QUORVANE_BINARY_PATH);
+            fail("cannot start " + path);
         gRunning = pid_;
     }
-    ~Program() { stop(); }
+    ~Program()
+    {
+        stop();
+        if (control_ != -1)
+            ::close(control_);
+    }
 
     pid_t pid() const { return pid_; }
+
+    // One line to the stand-in program.
+    void tell(const std::string& line) const
+    {
+        const std::string text = line + "\n";
+        if (control_ == -1 || ::write(control_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            fail("cannot tell the program what to do");
+    }
 
     // Once the program holds its single-instance lock it has opened the
     // store and ends cleanly on SIGTERM.
@@ -107,6 +168,7 @@ public:
 private:
     fs::path lock_;
     pid_t pid_ = -1;
+    int control_ = -1;
 };
 
 // CPU time the process's threads have run, in seconds, to the nanosecond
@@ -138,23 +200,37 @@ long statusValue(pid_t pid, const std::string& name)
     fail("no " + name + " in /proc/<pid>/status");
 }
 
+enum class Link { Serial, Tcp };
+
+const char* linkName(Link link)
+{
+    return link == Link::Serial ? "serial" : "tcp";
+}
+
 class Setup {
 public:
-    explicit Setup(int amplifiers) : home_("qvscale")
+    Setup(int amplifiers, Link link, bool asProgram = false) : home_("qvscale")
     {
         if (!home_.ok())
             fail("cannot make a temporary folder");
         // The first start fills the new store with its default rows.
         {
-            Program seed(dataFolder(), output());
+            Program seed(dataFolder(), output(), asProgram);
             seed.waitUntilRunning();
         }
         for (int i = 0; i < amplifiers; ++i) {
             auto sim = std::make_unique<ampsim::AmpSim>(ampsim::Family::Type1);
-            const std::string device = sim->startPty();
-            if (device.empty())
-                fail("cannot open a pseudo-terminal");
-            devices_.push_back(device);
+            if (link == Link::Serial) {
+                const std::string device = sim->startPty();
+                if (device.empty())
+                    fail("cannot open a pseudo-terminal");
+                devices_.push_back(device);
+            } else {
+                const uint16_t port = sim->startTcp();
+                if (port == 0)
+                    fail("cannot listen on a loopback port");
+                ports_.push_back(port);
+            }
             sims_.push_back(std::move(sim));
         }
         auto opened = qvstore::Store::open(home_.storeFile());
@@ -166,15 +242,21 @@ public:
             {qvstore::Predicate::equals("name", qvstore::Value(std::string("Expert 1.3K-FA"))), {}, {}});
         if (!amplifier || amplifier.value().empty())
             fail("the store has no Expert 1.3K-FA");
-        for (std::size_t i = 0; i < devices_.size(); ++i) {
+        for (std::size_t i = 0; i < sims_.size(); ++i) {
             auto row = DBModelConnection::make();
             char name[32];
             std::snprintf(name, sizeof name, "Amplifier %02zu", i + 1);
             row->setName(name);
             row->setEnabled(true);
             row->setAutoConnect(true);
-            row->setCommsInterface(1);
-            row->setInterface(devices_[i]);
+            if (link == Link::Serial) {
+                row->setCommsInterface(1);
+                row->setInterface(devices_[i]);
+            } else {
+                row->setCommsInterface(2);
+                row->setNetEndpoint("127.0.0.1");
+                row->setNetPort(ports_[i]);
+            }
             row->setAmplifier(amplifier.value().front());
             context.insert(row);
             ids_.push_back(row->ConnectionID().toString());
@@ -210,6 +292,7 @@ private:
     testsupport::TempHome home_;
     std::vector<std::unique_ptr<ampsim::AmpSim>> sims_;
     std::vector<std::string> devices_;
+    std::vector<uint16_t> ports_;
     std::vector<std::string> ids_;
 };
 
@@ -239,27 +322,31 @@ bool everyAmplifierPolled(const Setup& setup)
 
 struct Figures {
     int amplifiers = 0;
+    Link link = Link::Serial;
     double cpuPercent = 0;
     double peakMiB = 0;
     long threads = 0;
     double pollsPerSecond = 0; // requests the amplifiers received
 };
 
-Figures measure(int amplifiers, std::chrono::seconds duration)
+// A run with logging on that ends once every amplifier has answered.
+void checkEveryAmplifierPolled(Setup& setup, bool asProgram)
 {
-    Setup setup(amplifiers);
-
     setup.setLogging(true);
-    {
-        Program checked(setup.dataFolder(), setup.output());
-        checked.waitUntilRunning();
-        const auto until = Clock::now() + std::chrono::seconds(60);
-        while (!everyAmplifierPolled(setup)) {
-            if (Clock::now() > until)
-                fail("not every amplifier was connected and polled (see " + setup.logFile().string() + ")");
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
+    Program checked(setup.dataFolder(), setup.output(), asProgram);
+    checked.waitUntilRunning();
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (!everyAmplifierPolled(setup)) {
+        if (Clock::now() > until)
+            fail("not every amplifier was connected and polled (see " + setup.logFile().string() + ")");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+}
+
+Figures measure(int amplifiers, Link link, std::chrono::seconds duration)
+{
+    Setup setup(amplifiers, link);
+    checkEveryAmplifierPolled(setup, false);
 
     setup.setLogging(false);
     Program program(setup.dataFolder(), setup.output());
@@ -277,6 +364,7 @@ Figures measure(int amplifiers, std::chrono::seconds duration)
 
     Figures f;
     f.amplifiers = amplifiers;
+    f.link = link;
     f.cpuPercent = 100.0 * (cpu1 - cpu0) / wall;
     f.peakMiB = static_cast<double>(statusValue(program.pid(), "VmHWM")) / 1024.0;
     f.threads = statusValue(program.pid(), "Threads");
@@ -298,53 +386,249 @@ Figures measure(int amplifiers, std::chrono::seconds duration)
     return f;
 }
 
-std::vector<int> parseCounts(const std::string& text)
+std::size_t statusReplies(const ampsim::AmpSim& sim)
 {
-    std::vector<int> out;
+    const auto codes = sim.requestCodes();
+    return static_cast<std::size_t>(std::count(codes.begin(), codes.end(), uint8_t{0x90}));
+}
+
+struct WindowFigures {
+    double closedMsPerStatus = 0;
+    double openMsPerStatus = 0;
+    double statusPerSecond = 0;
+};
+
+// CPU per status reply over `duration`, in milliseconds.
+double msPerStatus(const Program& program, const ampsim::AmpSim& sim, std::chrono::seconds duration,
+                   double* statusPerSecond = nullptr)
+{
+    const std::size_t s0 = statusReplies(sim);
+    const double cpu0 = cpuSeconds(program.pid());
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(duration);
+    const double cpu1 = cpuSeconds(program.pid());
+    const std::size_t s1 = statusReplies(sim);
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (s1 - s0 < static_cast<std::size_t>(wall))
+        fail("the amplifier was asked for its status only " + std::to_string(s1 - s0) + " times");
+    if (statusPerSecond)
+        *statusPerSecond = static_cast<double>(s1 - s0) / wall;
+    return 1e3 * (cpu1 - cpu0) / static_cast<double>(s1 - s0);
+}
+
+WindowFigures measureWindows(std::chrono::seconds duration)
+{
+    Setup setup(1, Link::Serial, true);
+    auto& sim = *setup.sims().front();
+    ampsim::Model model;
+    model.operate = true;
+    sim.setModel(model);
+    sim.setVaryingStatus(true);
+    checkEveryAmplifierPolled(setup, true);
+
+    setup.setLogging(false);
+    Program program(setup.dataFolder(), setup.output(), true);
+    program.waitUntilRunning();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    WindowFigures f;
+    f.closedMsPerStatus = msPerStatus(program, sim, duration);
+    program.tell("open " + setup.ids().front());
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    f.openMsPerStatus = msPerStatus(program, sim, duration, &f.statusPerSecond);
+    program.stop();
+    return f;
+}
+
+// --- this benchmark as the program
+
+int gSignalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto n = ::write(gSignalPipe[0], &byte, 1);
+}
+
+// Opens the gauges, LCD-and-buttons and debug windows on one connection.
+void openPanelWindows(WindowRouter& router, const std::string& idText)
+{
+    const auto id = qvstore::Uuid::fromString(idText);
+    if (!id) {
+        std::fprintf(stderr, "no connection %s\n", idText.c_str());
+        return;
+    }
+    router.open("Gauges", App2View(true, *id));
+    router.open("LCDButtons", App2View(true, *id));
+    router.open("DebugInfo");
+    // The debug window opens at "None": choose the connection in it as the
+    // operator would.
+    if (QMainWindow* debug = router.findWindow("DebugInfo"))
+        if (auto* view = debug->findChild<DebugView*>())
+            view->frame().setSelectedConnectionID(*id);
+}
+
+// Runs like the program's main (same start-up, same window content, same
+// overview) and in addition reads commands from standard input: "open
+// <connection>" opens the three panel windows on that connection.
+int runAsProgram(int argc, char** argv)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) == 0) {
+        struct sigaction sa {};
+        sa.sa_handler = onTerminationSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &sa, nullptr);
+    }
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("Quorvane"));
+    auto outcome = QuorvaneApp::start({});
+    if (!outcome.app) {
+        FileLogger::shared().Flush();
+        return outcome.exitCode;
+    }
+    QSocketNotifier quitNotifier(gSignalPipe[1], QSocketNotifier::Read);
+    QObject::connect(&quitNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    lcdfont::load(&FileLogger::shared());
+    int status = 0;
+    {
+        QuorvaneApp& q = *outcome.app;
+        WindowRouter router(q.dataModel(), q.connectionManager(), q.groupManager(), q.DBContainer().mainContext());
+        WindowServices services = programWindowServices(FileLogger::shared());
+        services.speech = &q.speechQueue();
+        registerWindowContent(router, services);
+        AppMenus menus(router);
+        router.open("Main");
+
+        std::string pending;
+        QSocketNotifier commands(0, QSocketNotifier::Read);
+        QObject::connect(&commands, &QSocketNotifier::activated, &app, [&] {
+            char buffer[256];
+            const ssize_t n = ::read(0, buffer, sizeof buffer);
+            if (n <= 0) {
+                commands.setEnabled(false);
+                return;
+            }
+            pending.append(buffer, static_cast<std::size_t>(n));
+            for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+                const std::string line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                if (line.rfind("open ", 0) == 0)
+                    openPanelWindows(router, line.substr(5));
+            }
+        });
+        status = QApplication::exec();
+        router.closeAll();
+    }
+    outcome.app.reset();
+    FileLogger::shared().Flush();
+    return status;
+}
+
+template <class T>
+std::vector<T> parseList(const std::string& text, T (*convert)(const std::string&))
+{
+    std::vector<T> out;
     std::istringstream in(text);
     std::string item;
     while (std::getline(in, item, ','))
-        out.push_back(std::stoi(item));
+        out.push_back(convert(item));
     return out;
+}
+
+int toInt(const std::string& text)
+{
+    return std::stoi(text);
+}
+
+Link toLink(const std::string& text)
+{
+    if (text == "serial")
+        return Link::Serial;
+    if (text == "tcp")
+        return Link::Tcp;
+    fail("unknown link " + text);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--as-program") == 0)
+        return runAsProgram(argc, argv);
+    gSelf = fs::canonical("/proc/self/exe").string();
+
     int seconds = 30;
     std::vector<int> counts{0, 1, 8, 32};
+    std::vector<Link> links{Link::Serial, Link::Tcp};
+    bool windows = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
             seconds = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--counts") == 0 && i + 1 < argc) {
-            counts = parseCounts(argv[++i]);
+            counts = parseList<int>(argv[++i], toInt);
+        } else if (std::strcmp(argv[i], "--links") == 0 && i + 1 < argc) {
+            links = parseList<Link>(argv[++i], toLink);
+        } else if (std::strcmp(argv[i], "--no-windows") == 0) {
+            windows = false;
         } else {
-            std::fprintf(stderr, "usage: %s [--seconds S] [--counts 0,1,8,32]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--seconds S] [--counts 0,1,8,32] [--links serial,tcp] [--no-windows]\n",
+                         argv[0]);
             return 2;
         }
     }
     // The store's records use Qt types; no event loop is needed here.
     QCoreApplication app(argc, argv);
 
-    std::printf("%-11s %11s %13s %10s %8s %14s %9s %8s\n", "amplifiers", "CPU % core", "above idle %",
-                "per amp %", "polls/s", "CPU us/poll", "peak MiB", "threads");
+    std::printf("%-11s %-7s %11s %13s %10s %8s %14s %9s %8s\n", "amplifiers", "link", "CPU % core",
+                "above idle %", "per amp %", "polls/s", "CPU us/poll", "peak MiB", "threads");
     std::optional<Figures> idle;
+    std::vector<Figures> all;
     for (const int n : counts) {
-        const Figures f = measure(n, std::chrono::seconds(seconds));
-        if (n == 0)
-            idle = f;
-        const double above = idle ? f.cpuPercent - idle->cpuPercent : 0.0;
-        char perAmp[32] = "-";
-        char perPoll[32] = "-";
-        if (idle && n > 0) {
-            std::snprintf(perAmp, sizeof perAmp, "%.3f", above / n);
-            // % of a core above idle is 10^4 us of CPU per second.
-            std::snprintf(perPoll, sizeof perPoll, "%.0f", 1e4 * above / f.pollsPerSecond);
+        // With no amplifier there is no link: the idle program once.
+        const std::vector<Link> kinds = n == 0 ? std::vector<Link>{links.front()} : links;
+        for (const Link link : kinds) {
+            const Figures f = measure(n, link, std::chrono::seconds(seconds));
+            all.push_back(f);
+            if (n == 0)
+                idle = f;
+            const double above = idle ? f.cpuPercent - idle->cpuPercent : 0.0;
+            char perAmp[32] = "-";
+            char perPoll[32] = "-";
+            if (idle && n > 0) {
+                std::snprintf(perAmp, sizeof perAmp, "%.3f", above / n);
+                // % of a core above idle is 10^4 us of CPU per second.
+                std::snprintf(perPoll, sizeof perPoll, "%.0f", 1e4 * above / f.pollsPerSecond);
+            }
+            std::printf("%-11d %-7s %11.3f %13.3f %10s %8.1f %14s %9.1f %8ld\n", n, n == 0 ? "-" : linkName(link),
+                        f.cpuPercent, above, perAmp, f.pollsPerSecond, perPoll, f.peakMiB, f.threads);
+            std::fflush(stdout);
         }
-        std::printf("%-11d %11.3f %13.3f %10s %8.1f %14s %9.1f %8ld\n", n, f.cpuPercent, above, perAmp,
-                    f.pollsPerSecond, perPoll, f.peakMiB, f.threads);
-        std::fflush(stdout);
+    }
+
+    // TCP against serial at the largest count both ran.
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (it->link != Link::Tcp || it->amplifiers == 0)
+            continue;
+        const auto serial = std::find_if(all.begin(), all.end(), [&](const Figures& f) {
+            return f.link == Link::Serial && f.amplifiers == it->amplifiers;
+        });
+        if (serial == all.end())
+            continue;
+        const double perPollTcp = it->cpuPercent / it->pollsPerSecond;
+        const double perPollSerial = serial->cpuPercent / serial->pollsPerSecond;
+        std::printf("\nTCP/serial at %d amplifiers: CPU %.2fx, CPU per poll %.2fx\n", it->amplifiers,
+                    it->cpuPercent / serial->cpuPercent, perPollTcp / perPollSerial);
+        break;
+    }
+
+    if (windows) {
+        const WindowFigures w = measureWindows(std::chrono::seconds(seconds));
+        std::printf("\nWindows (gauges, LCD and buttons, debug) on 1 amplifier, readings changing every status,"
+                    " %.1f status/s:\n  CPU per status: %.3f ms with them open, %.3f ms without: %.3f ms per status\n",
+                    w.statusPerSecond, w.openMsPerStatus, w.closedMsPerStatus,
+                    w.openMsPerStatus - w.closedMsPerStatus);
     }
     return 0;
 }

@@ -162,6 +162,34 @@ std::string AmpSim::type1StatusText(const Model& m)
     return text;
 }
 
+std::string AmpSim::type1TransmitStatusText(const Model& m, unsigned step)
+{
+    // Each meter walks its own cycle, so consecutive steps never repeat a
+    // reading of any of them.
+    const int power = 100 + static_cast<int>((step * 37) % 1300);
+    const double swrAtu = 1.00 + static_cast<double>((step * 7) % 90) / 100.0;
+    const double swrAnt = 1.00 + static_cast<double>((step * 11) % 95) / 100.0;
+    const double volts = 44.0 + static_cast<double>((step * 3) % 80) / 10.0;
+    const double amps = 10.0 + static_cast<double>((step * 13) % 300) / 10.0;
+    const int temp = 30 + static_cast<int>(step % 40);
+    char band[8];
+    std::snprintf(band, sizeof band, "%02d", m.band);
+    char meters[80];
+    std::snprintf(meters, sizeof meters, "%04d,%5.2f,%4.2f,%4.1f,%4.1f,%3d,%2d,%2d,", power, swrAtu, swrAnt, volts,
+                  amps, temp, temp - 3, temp - 6);
+    std::string text = ",20K,";
+    text += m.operate ? "O," : "S,";
+    text += "T,A,1,";
+    text += band;
+    text += ",";
+    text += std::to_string(m.antenna) + "a,0r,";
+    text += std::string(1, m.powerLevel) + ",";
+    text += meters;
+    text += "N,";
+    text += m.alarm ? "A," : "N,";
+    return text;
+}
+
 QByteArray AmpSim::type1Display() const
 {
     if (t1Display_)
@@ -240,6 +268,12 @@ void AmpSim::setFlood(bool on)
         flood_ = on;
     }
     wake();
+}
+
+void AmpSim::setVaryingStatus(bool on)
+{
+    std::lock_guard lock(mutex_);
+    varying_ = on;
 }
 
 Model AmpSim::model() const
@@ -391,7 +425,14 @@ void AmpSim::answer(uint8_t code, const QByteArray& frame)
     requests_.push_back({Clock::now(), frame, code});
     if (family_ == Family::Type1) {
         switch (code) {
-        case kT1Status: queueReply(t1Status_ ? *t1Status_ : type1StatusFrame(type1StatusText(model_))); return;
+        case kT1Status:
+            if (t1Status_)
+                queueReply(*t1Status_);
+            else if (varying_)
+                queueReply(type1StatusFrame(type1TransmitStatusText(model_, varyStep_++)));
+            else
+                queueReply(type1StatusFrame(type1StatusText(model_)));
+            return;
         case kT1GetLCD: queueReply(type1Display()); return;
         case kT1Off:
             if (answerOff_)

@@ -91,6 +91,10 @@ public:
     // Keeps writing valid status frames mixed with noise as fast as the line
     // takes them, until switched off.
     void setFlood(bool on);
+    // Every status reply then shows the amplifier transmitting with other
+    // meter readings (power, SWR, voltage, current, temperatures) than the
+    // reply before, as a keyed amplifier does.
+    void setVaryingStatus(bool on);
 
     // --- model and replies
     Model model() const;
@@ -131,6 +135,8 @@ public:
     static QByteArray fixture(const std::string& relativePath);
     // The status text for a model, as a Type 1 amplifier would send it.
     static std::string type1StatusText(const Model& model);
+    // The same, transmitting, with meter readings that differ for every step.
+    static std::string type1TransmitStatusText(const Model& model, unsigned step);
 
 private:
     struct Outgoing {
@@ -158,6 +164,8 @@ private:
     bool silent_ = false;
     bool answerOff_ = true;
     bool flood_ = false;
+    bool varying_ = false;
+    unsigned varyStep_ = 0;
     std::chrono::milliseconds delay_{0};
     std::size_t chunk_ = 0;
     std::chrono::milliseconds chunkGap_{2};
