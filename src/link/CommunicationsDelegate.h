@@ -10,10 +10,11 @@
 //   - connectionState         every other link event, with a severity.
 //
 // Threads: a transport calls its delegate from whichever thread the event
-// happens on (the serial reader thread, the TCP worker thread, or the main
-// thread for a serial write, the serial receiver start and the TCP close), so
-// a delegate must accept calls from several threads at once. The callbacks
-// return nothing and a transport carries on whatever the delegate does.
+// happens on (the serial reader thread, or the main thread for a serial
+// write, the serial receiver start and everything the TCP transport
+// reports), so a delegate must accept calls from several threads at once.
+// The callbacks return nothing and a transport carries on whatever the
+// delegate does.
 //
 // Lifetime: the connection creates its transports, installs itself as their
 // delegate and closes them (joining their threads) before it goes away, so a
@@ -86,9 +87,10 @@ public:
 // What the connection asks of its TCP transport (class Network in
 // link/Network.h, made with no arguments). Open and Close are called on the
 // main thread; Send is the request path's "send on the current connection
-// object" and is called on the main thread too. The reports reach the
-// delegate from the transport's worker thread, except Close's "Closed",
-// which comes on the caller's thread.
+// object" and is called on the main thread too. The transport has no thread
+// of its own: its reports reach the delegate on the main thread, from the
+// event loop, except Close's "Closed" and a Send's outcome, which come
+// straight from the call.
 class NetworkTransport {
 public:
     virtual ~NetworkTransport() = default;

@@ -15,12 +15,12 @@
 // Threads: the object lives on the Qt main thread. Start, Stop, PowerCtrl,
 // the request consumer, the reply processors and every observable setter run
 // there. QueueRequest may be called from any thread. The transports call the
-// CommunicationsDelegate side from their own threads (the serial reader
-// thread, the TCP worker thread) as well as from the main thread; those
-// callbacks touch only the status descriptor (under its lock), the receive
-// buffer (one delivering thread at a time per transport) and the producer end
-// of the received-message stream, which hands every frame to the main thread
-// as a queued job.
+// CommunicationsDelegate side from the serial reader thread and from the
+// main thread (the TCP transport has no thread of its own and reports only
+// there); those callbacks touch only the status descriptor (under its lock),
+// the receive buffer (one delivering thread at a time per transport) and the
+// producer end of the received-message stream, which hands every frame to
+// the main thread as a queued job.
 //
 // A serial device that goes away while the link is open (an adapter
 // unplugged) is closed and opened again by its path every 2 s, on the tick
@@ -30,8 +30,8 @@
 //
 // Lifetime: made by the registry on a connection's first start and kept
 // until the program ends. The destructor closes both transports (joining
-// their threads) before anything else goes, so no transport calls back into
-// a connection that is being destroyed.
+// the serial reader thread) before anything else goes, so no transport calls
+// back into a connection that is being destroyed.
 
 #include "codec/Protocol.h"
 #include "codec/RxBuffer.h"

@@ -6,10 +6,9 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
 
-#include <mutex>
+#include <atomic>
 #include <optional>
 #include <utility>
 
@@ -17,181 +16,161 @@ namespace {
 std::atomic<int64_t> nextNetworkId{0};
 }
 
-struct Network::Impl {
+// Owns the socket and the retry timer, on the thread that made the
+// transport. A socket that Open replaces or Close cancels is cut off from
+// its signals at once, so it reports nothing more; `generation` does the
+// same for a connection attempt that Open queued and a later Open or Close
+// overtook.
+struct Network::Impl : QObject {
     explicit Impl(FileLogger& logger)
         : fileLogger(logger)
+        , retry(new QTimer(this))
     {
+        retry->setSingleShot(true);
+        retry->setInterval(Network::kRetryInterval);
+        connect(retry, &QTimer::timeout, this, &Impl::reconnect);
     }
 
-    FileLogger& fileLogger;
-    std::atomic<CommunicationsDelegate*> delegate{nullptr};
+    ~Impl() override { teardown(); }
 
-    mutable std::mutex fieldsMutex;
+    FileLogger& fileLogger;
+    CommunicationsDelegate* delegate = nullptr;
+
     QString endpointAddress = QStringLiteral("127.0.0.1");
     uint16_t endpointPort = 0;
     enumNetworkProtocol ipProtocol = enumNetworkProtocol::TCP;
 
-    std::atomic_bool haveConnection{false};
-    std::atomic_bool hasConnectionObject{false};
-    // Set while the adapter is away after an established connection broke.
-    std::atomic_bool down{false};
-
-    // Every report checks, under this lock, that the socket it comes from
-    // is still the current one; Open, Close and the destructor move to a new
-    // generation under the same lock, so no stale report can slip in after
-    // they return.
-    std::mutex reportMutex;
+    bool haveConnection = false;
+    bool hasConnectionObject = false;
     uint64_t generation = 0;
 
-    QThread thread;
-    class NetworkWorker* worker = nullptr;
-};
+    QTimer* retry;
+    QTcpSocket* socket = nullptr;
+    QString address;
+    uint16_t port = 0;
+    bool connected = false;
+    // The adapter went away after the connection was up; retrying. Nothing
+    // is sent or reported meanwhile.
+    bool outage = false;
+    bool preparingReported = false;
+    std::optional<std::pair<enumCMAlertLevel, QString>> lastWaiting;
 
-// Lives on the transport's worker thread and owns the socket there.
-class NetworkWorker : public QObject {
-public:
-    explicit NetworkWorker(Network::Impl& d)
-        : d_(d)
-        , retry_(new QTimer(this))
+    void start(uint64_t forGeneration)
     {
-        retry_->setSingleShot(true);
-        retry_->setInterval(Network::kRetryInterval);
-        connect(retry_, &QTimer::timeout, this, &NetworkWorker::reconnect);
-    }
-
-    ~NetworkWorker() override { teardown(); }
-
-    void start(uint64_t generation, const QString& address, uint16_t port)
-    {
-        teardown();
-        generation_ = generation;
-        address_ = address;
-        port_ = port;
-        if (!report(enumCMAlertLevel::Nominal, enumInfoMessages::Setup, QStringLiteral("Setup")))
-            return; // already superseded by a later Open or Close
+        // A later Open or Close has taken over since this was queued.
+        if (forGeneration != generation)
+            return;
+        report(enumCMAlertLevel::Nominal, enumInfoMessages::Setup, QStringLiteral("Setup"));
         connectSocket();
     }
 
-    void send(uint64_t generation, const QByteArray& bytes)
+    void send(const QByteArray& bytes)
     {
-        // While the adapter is away nothing is sent and nothing reported:
-        // the outage was reported once and the retries are under way.
-        if (outage_ && generation_ == generation)
-            return;
-        if (!socket_ || generation_ != generation || socket_->state() != QAbstractSocket::ConnectedState) {
-            reportFor(generation, enumCMAlertLevel::Critical, enumInfoMessages::SentData,
-                      QStringLiteral("Socket is not connected"));
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+            report(enumCMAlertLevel::Critical, enumInfoMessages::SentData, QStringLiteral("Socket is not connected"));
             return;
         }
-        const qint64 written = socket_->write(bytes);
+        const qint64 written = socket->write(bytes);
         if (written != bytes.size()) {
-            report(enumCMAlertLevel::Critical, enumInfoMessages::SentData, socket_->errorString());
+            report(enumCMAlertLevel::Critical, enumInfoMessages::SentData, socket->errorString());
             return;
         }
-        withDelegate(generation_, std::nullopt,
-                     [&](CommunicationsDelegate& delegate) { delegate.connectionSentData(bytes); });
+        // Hands the bytes to the kernel now rather than on the next turn of
+        // the event loop; what it cannot take yet leaves when it can.
+        socket->flush();
+        withDelegate(std::nullopt, [&](CommunicationsDelegate& d) { d.connectionSentData(bytes); });
     }
 
     void teardown()
     {
-        retry_->stop();
+        retry->stop();
         dropSocket();
-        connected_ = false;
-        outage_ = false;
-        d_.down = false;
-        preparingReported_ = false;
-        lastWaiting_.reset();
+        connected = false;
+        outage = false;
+        preparingReported = false;
+        lastWaiting.reset();
     }
 
-private:
-    void connectSocket()
-    {
-        socket_ = new QTcpSocket(this);
-        // Qt reads no further than this while the connection is backlogged,
-        // so the kernel's buffer fills and TCP holds the adapter back.
-        socket_->setReadBufferSize(Network::kMaxReceive);
-        connect(socket_, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
-            if ((state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState)
-                && !preparingReported_) {
-                preparingReported_ = true;
-                report(enumCMAlertLevel::Nominal, enumInfoMessages::Preparing, QStringLiteral("Preparing"));
-            }
-        });
-        connect(socket_, &QAbstractSocket::connected, this, &NetworkWorker::onConnected);
-        connect(socket_, &QIODevice::readyRead, this, [this] { drain(); });
-        connect(socket_, &QAbstractSocket::errorOccurred, this, &NetworkWorker::onError);
-        socket_->connectToHost(address_, port_);
-    }
-
-    void dropSocket()
-    {
-        if (!socket_)
-            return;
-        socket_->disconnect(this);
-        socket_->abort();
-        socket_->deleteLater();
-        socket_ = nullptr;
-    }
-
-    void onConnected()
-    {
-        connected_ = true;
-        outage_ = false;
-        d_.down = false;
-        lastWaiting_.reset();
-        withDelegate(generation_, true, [](CommunicationsDelegate& delegate) {
-            delegate.connectionState(enumCMAlertLevel::Nominal, enumInfoMessages::Connected,
-                                     QStringLiteral("Connected"));
-        });
-        drain();
-    }
-
-public:
     // Hands on what has arrived, one chunk at a time, until the connection
     // says it has enough frames waiting; resumeReceiving calls it again.
     // `all` hands on everything regardless, for a socket about to go.
     void drain(bool all = false)
     {
-        while (socket_ && socket_->bytesAvailable() > 0) {
+        while (socket && socket->bytesAvailable() > 0) {
             if (!all && backlogged())
                 return;
-            const QByteArray chunk = socket_->read(Network::kMaxReceive);
+            const QByteArray chunk = socket->read(Network::kMaxReceive);
             if (chunk.isEmpty())
                 break;
-            withDelegate(generation_, std::nullopt,
-                         [&](CommunicationsDelegate& delegate) { delegate.connectionReceivedData(chunk); });
+            withDelegate(std::nullopt, [&](CommunicationsDelegate& d) { d.connectionReceivedData(chunk); });
         }
     }
 
-    bool backlogged() const
+private:
+    bool backlogged() const { return delegate != nullptr && delegate->receiveBacklogged(); }
+
+    void connectSocket()
     {
-        const CommunicationsDelegate* delegate = d_.delegate.load();
-        return delegate != nullptr && delegate->receiveBacklogged();
+        socket = new QTcpSocket(this);
+        // Qt reads no further than this while the connection is backlogged,
+        // so the kernel's buffer fills and TCP holds the adapter back.
+        socket->setReadBufferSize(Network::kMaxReceive);
+        connect(socket, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+            if ((state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState)
+                && !preparingReported) {
+                preparingReported = true;
+                report(enumCMAlertLevel::Nominal, enumInfoMessages::Preparing, QStringLiteral("Preparing"));
+            }
+        });
+        connect(socket, &QAbstractSocket::connected, this, &Impl::onConnected);
+        connect(socket, &QIODevice::readyRead, this, [this] { drain(); });
+        connect(socket, &QAbstractSocket::errorOccurred, this, &Impl::onError);
+        socket->connectToHost(address, port);
     }
 
-private:
+    void dropSocket()
+    {
+        if (!socket)
+            return;
+        socket->disconnect(this);
+        socket->abort();
+        // Not deleted here: this may run inside one of its own signals.
+        socket->deleteLater();
+        socket = nullptr;
+    }
+
+    void onConnected()
+    {
+        connected = true;
+        outage = false;
+        lastWaiting.reset();
+        withDelegate(true, [](CommunicationsDelegate& d) {
+            d.connectionState(enumCMAlertLevel::Nominal, enumInfoMessages::Connected, QStringLiteral("Connected"));
+        });
+        drain();
+    }
 
     void onError(QAbstractSocket::SocketError error)
     {
-        if (!socket_)
+        if (!socket)
             return;
-        const QString text = socket_->errorString();
-        if (!connected_) {
+        const QString text = socket->errorString();
+        if (!connected) {
             // Not reached yet: report why, then try again in a while. A
             // repeat of the same reason is not reported again, and during an
             // outage nothing is: the outage itself was reported.
             const bool refused = error == QAbstractSocket::ConnectionRefusedError;
             const enumCMAlertLevel level = refused ? enumCMAlertLevel::Alarm : enumCMAlertLevel::Warning;
             const std::optional<bool> have = refused ? std::optional<bool>(false) : std::nullopt;
-            if (!outage_ && (!lastWaiting_ || lastWaiting_->first != level || lastWaiting_->second != text)) {
-                lastWaiting_ = std::make_pair(level, text);
-                withDelegate(generation_, have, [&](CommunicationsDelegate& delegate) {
-                    delegate.connectionState(level, enumInfoMessages::Waiting, text);
+            if (!outage && (!lastWaiting || lastWaiting->first != level || lastWaiting->second != text)) {
+                lastWaiting = std::make_pair(level, text);
+                withDelegate(have, [&](CommunicationsDelegate& d) {
+                    d.connectionState(level, enumInfoMessages::Waiting, text);
                 });
             } else if (refused) {
-                d_.haveConnection = false;
+                haveConnection = false;
             }
-            retry_->start();
+            retry->start();
             return;
         }
         // The adapter ended the stream (a reboot, a dropped radio link) or
@@ -199,66 +178,41 @@ private:
         // and connect again on the retry interval until it answers or the
         // link is closed.
         drain(true);
-        connected_ = false;
-        outage_ = true;
+        connected = false;
+        outage = true;
         dropSocket();
         const bool closedByPeer = error == QAbstractSocket::RemoteHostClosedError;
-        withDelegate(generation_, false, [&](CommunicationsDelegate& delegate) {
-            d_.down = true;
+        withDelegate(false, [&](CommunicationsDelegate& d) {
             if (closedByPeer)
-                delegate.connectionState(enumCMAlertLevel::Warning, enumInfoMessages::Cancelled, text);
+                d.connectionState(enumCMAlertLevel::Warning, enumInfoMessages::Cancelled, text);
             else
-                delegate.connectionState(enumCMAlertLevel::Critical, enumInfoMessages::Failed, text);
+                d.connectionState(enumCMAlertLevel::Critical, enumInfoMessages::Failed, text);
         });
-        retry_->start();
+        retry->start();
     }
 
     void reconnect()
     {
-        if (!socket_)
+        if (!socket)
             connectSocket();
-        else if (socket_->state() == QAbstractSocket::UnconnectedState)
-            socket_->connectToHost(address_, port_);
+        else if (socket->state() == QAbstractSocket::UnconnectedState)
+            socket->connectToHost(address, port);
     }
 
-    bool report(enumCMAlertLevel level, enumInfoMessages state, const QString& text)
+    void report(enumCMAlertLevel level, enumInfoMessages state, const QString& text)
     {
-        return reportFor(generation_, level, state, text);
+        withDelegate(std::nullopt, [&](CommunicationsDelegate& d) { d.connectionState(level, state, text); });
     }
 
-    bool reportFor(uint64_t generation, enumCMAlertLevel level, enumInfoMessages state, const QString& text)
-    {
-        return withDelegate(generation, std::nullopt, [&](CommunicationsDelegate& delegate) {
-            delegate.connectionState(level, state, text);
-        });
-    }
-
-    // Runs `call` (and the HaveConnection update) only while `generation`
-    // is the transport's current one; false when it is not.
+    // Updates HaveConnection, then reports to the delegate, if any.
     template <typename Call>
-    bool withDelegate(uint64_t generation, std::optional<bool> haveConnection, Call&& call)
+    void withDelegate(std::optional<bool> have, Call&& call)
     {
-        std::lock_guard lock(d_.reportMutex);
-        if (generation != d_.generation)
-            return false;
-        if (haveConnection)
-            d_.haveConnection = *haveConnection;
-        if (CommunicationsDelegate* delegate = d_.delegate.load())
+        if (have)
+            haveConnection = *have;
+        if (delegate)
             call(*delegate);
-        return true;
     }
-
-    Network::Impl& d_;
-    QTimer* retry_;
-    QTcpSocket* socket_ = nullptr;
-    uint64_t generation_ = 0;
-    QString address_;
-    uint16_t port_ = 0;
-    bool connected_ = false;
-    // The adapter went away after the connection was up; retrying.
-    bool outage_ = false;
-    bool preparingReported_ = false;
-    std::optional<std::pair<enumCMAlertLevel, QString>> lastWaiting_;
 };
 
 Network::Network()
@@ -270,60 +224,35 @@ Network::Network(FileLogger& logger)
     : id_(nextNetworkId.fetch_add(1))
     , d_(std::make_unique<Impl>(logger))
 {
-    // The worker thread starts with the first Open: a connection owns a TCP
-    // transport whatever its interface, and most never open it.
-    d_->thread.setObjectName(queueLabel());
-    d_->worker = new NetworkWorker(*d_);
-    d_->worker->moveToThread(&d_->thread);
+    d_->setObjectName(queueLabel());
 }
 
-Network::~Network()
-{
-    {
-        std::lock_guard lock(d_->reportMutex);
-        ++d_->generation;
-    }
-    NetworkWorker* worker = d_->worker;
-    if (!d_->thread.isRunning()) {
-        // Never opened: the worker has handled nothing and holds no socket.
-        delete worker;
-        return;
-    }
-    QMetaObject::invokeMethod(worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
-    d_->thread.quit();
-    d_->thread.wait();
-}
+Network::~Network() = default;
 
 void Network::setDelegate(CommunicationsDelegate* delegate)
 {
-    d_->delegate.store(delegate);
+    d_->delegate = delegate;
 }
 
 bool Network::Open(const QString& address, uint16_t port, enumNetworkProtocol protocol)
 {
-    {
-        std::lock_guard lock(d_->fieldsMutex);
-        d_->endpointAddress = address;
-        d_->endpointPort = port;
-        d_->ipProtocol = protocol;
-    }
+    d_->endpointAddress = address;
+    d_->endpointPort = port;
+    d_->ipProtocol = protocol;
     // Port 0 names no TCP endpoint one could connect to.
     const bool valid = IPUtils().validateNetEndpoint(address.toStdString()).isValid && port != 0;
     if (valid) {
-        uint64_t generation = 0;
-        {
-            std::lock_guard lock(d_->reportMutex);
-            generation = ++d_->generation;
-            d_->haveConnection = false;
-            d_->down = false;
-        }
+        // The earlier socket goes at once and says nothing more.
+        d_->teardown();
+        const uint64_t generation = ++d_->generation;
+        d_->haveConnection = false;
         d_->hasConnectionObject = true;
-        if (!d_->thread.isRunning())
-            d_->thread.start();
-        NetworkWorker* worker = d_->worker;
-        QMetaObject::invokeMethod(
-            worker, [worker, generation, address, port] { worker->start(generation, address, port); },
-            Qt::QueuedConnection);
+        d_->address = address;
+        d_->port = port;
+        // Connecting, and every report, begins on the next turn of the event
+        // loop, after Open and its caller have finished.
+        Impl* impl = d_.get();
+        QMetaObject::invokeMethod(impl, [impl, generation] { impl->start(generation); }, Qt::QueuedConnection);
     }
     d_->fileLogger.Log(enumLogLevel::debug, "Network", "Open()",
                        "Endpoint Address=" + address.toStdString() + ", TCPPort=" + std::to_string(port)
@@ -335,38 +264,27 @@ bool Network::Close()
 {
     if (!d_->hasConnectionObject)
         return false;
-    {
-        std::lock_guard lock(d_->reportMutex);
-        ++d_->generation;
-        d_->down = false;
-    }
-    NetworkWorker* worker = d_->worker;
-    QMetaObject::invokeMethod(worker, [worker] { worker->teardown(); }, Qt::QueuedConnection);
-    if (CommunicationsDelegate* delegate = d_->delegate.load())
-        delegate->connectionState(enumCMAlertLevel::Nominal, enumInfoMessages::Closed, QStringLiteral("Closed"));
+    ++d_->generation;
+    d_->teardown();
+    if (d_->delegate)
+        d_->delegate->connectionState(enumCMAlertLevel::Nominal, enumInfoMessages::Closed, QStringLiteral("Closed"));
     d_->haveConnection = false;
     return true;
 }
 
 bool Network::Send(const QByteArray& bytes)
 {
-    if (!d_->hasConnectionObject || d_->down)
+    if (!d_->hasConnectionObject || d_->outage)
         return false;
-    uint64_t generation = 0;
-    {
-        std::lock_guard lock(d_->reportMutex);
-        generation = d_->generation;
-    }
-    NetworkWorker* worker = d_->worker;
-    QMetaObject::invokeMethod(
-        worker, [worker, generation, bytes] { worker->send(generation, bytes); }, Qt::QueuedConnection);
+    d_->send(bytes);
     return true;
 }
 
 void Network::resumeReceiving()
 {
-    NetworkWorker* worker = d_->worker;
-    QMetaObject::invokeMethod(worker, [worker] { worker->drain(); }, Qt::QueuedConnection);
+    // On the next turn, not inside the receiver's own step that called it.
+    Impl* impl = d_.get();
+    QMetaObject::invokeMethod(impl, [impl] { impl->drain(); }, Qt::QueuedConnection);
 }
 
 bool Network::HaveConnection() const
@@ -376,19 +294,16 @@ bool Network::HaveConnection() const
 
 QString Network::EndpointAddress() const
 {
-    std::lock_guard lock(d_->fieldsMutex);
     return d_->endpointAddress;
 }
 
 uint16_t Network::EndpointPort() const
 {
-    std::lock_guard lock(d_->fieldsMutex);
     return d_->endpointPort;
 }
 
 enumNetworkProtocol Network::IPProtocol() const
 {
-    std::lock_guard lock(d_->fieldsMutex);
     return d_->ipProtocol;
 }
 

@@ -14,23 +14,25 @@
 // reading stops (TCP flow control then holds the adapter back; nothing
 // received is dropped) until resumeReceiving.
 //
-// Threads: Open, Close and Send are called on the main thread. Each
-// transport has its own worker thread ("NetworkComms-" + id) with its own
-// event loop, started by the first Open that makes a socket; the socket
-// lives there, and every report except Close's
-// "Closed" reaches the delegate from there, one at a time. Close reports
-// "Closed" on the caller's thread; once Close (or a later Open) has
-// returned, the earlier socket reports nothing more, not even its
-// cancellation.
+// Threads: none of its own. The transport lives on the thread that made it
+// (the main thread) and is used only there; its socket is non-blocking and
+// runs on that thread's event loop, so a TCP link costs no thread and a
+// request no hand-over between threads.
+// Open, Close and Send are called there; every report reaches the delegate
+// there, one at a time, from the event loop, except the two that come
+// straight from a call: Close's "Closed", and a Send's outcome (the bytes,
+// or the failure), reported before Send returns. Open itself reports
+// nothing: connecting begins on the next turn of the event loop. Once Close
+// (or a later Open) has returned, the earlier socket reports nothing more,
+// not even its cancellation.
 //
-// Lifetime: owned by its connection. The destructor stops and joins the
-// worker thread, so the delegate is never called after it.
+// Lifetime: owned by its connection. The destructor drops the socket, so
+// the delegate is never called after it.
 
 #include "link/CommunicationsDelegate.h"
 
 #include <QString>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -61,11 +63,13 @@ public:
 
     // False when there is no connection object, or while the adapter is away
     // after an established connection ended (nothing is sent or reported
-    // then). Otherwise the bytes are written on the worker thread if the socket is connected, and the
-    // outcome is reported: connectionSentData, or Critical/SentData.
+    // then). Otherwise the bytes are written if the socket is connected, and
+    // the outcome is reported before returning: connectionSentData, or
+    // Critical/SentData.
     bool Send(const QByteArray& bytes) override;
 
-    // Reads again after the delegate said it was backlogged.
+    // Reads again, on the next turn of the event loop, after the delegate
+    // said it was backlogged.
     void resumeReceiving() override;
 
     bool HaveConnection() const;
@@ -76,7 +80,7 @@ public:
 
     // Number of this transport, counting every transport made since start.
     int64_t id() const { return id_; }
-    // Name of the worker thread: "NetworkComms-" + id.
+    // Label of the transport's event queue: "NetworkComms-" + id.
     QString queueLabel() const;
 
     static constexpr std::chrono::milliseconds kRetryInterval{2000};
@@ -84,7 +88,6 @@ public:
 
 private:
     struct Impl;
-    friend class NetworkWorker;
 
     const int64_t id_;
     std::unique_ptr<Impl> d_;

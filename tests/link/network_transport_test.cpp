@@ -64,7 +64,7 @@ protected:
 
 } // namespace
 
-TEST_F(NetworkLink, NewTransportHasItsInitialFieldsAndItsOwnNumberedThread)
+TEST_F(NetworkLink, NewTransportHasItsInitialFieldsAndItsOwnNumberedQueue)
 {
     EXPECT_EQ(network_->EndpointAddress(), "127.0.0.1");
     EXPECT_EQ(network_->EndpointPort(), 0);
@@ -77,54 +77,32 @@ TEST_F(NetworkLink, NewTransportHasItsInitialFieldsAndItsOwnNumberedThread)
     EXPECT_EQ(next.queueLabel(), QStringLiteral("NetworkComms-%1").arg(next.id()));
 }
 
-// The process's threads by the names the kernel knows them by.
-static std::vector<std::string> threadNames()
+// The number of threads the process runs.
+static std::size_t threadCount()
 {
-    std::vector<std::string> out;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        out.push_back(name);
-    }
-    return out;
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
 }
 
-TEST_F(NetworkLink, TheWorkerThreadStartsWithTheFirstOpenOnly)
+TEST_F(NetworkLink, ATransportRunsOnTheMainThreadWithoutAThreadOfItsOwn)
 {
-    // Thread names are cut to 15 bytes; the test numbers stay short.
-    const auto runs = [](const Network& network) {
-        const std::string name = network.queueLabel().toStdString().substr(0, 15);
-        const auto names = threadNames();
-        return std::find(names.begin(), names.end(), name) != names.end();
-    };
-    const auto running = [&] { return runs(*network_); };
-    EXPECT_FALSE(running());
+    // The log's writer thread starts with the first line; Qt's host lookups
+    // would run on a pool, so the adapter has a literal address.
     EXPECT_FALSE(network_->Open("no such adapter", 4196, enumNetworkProtocol::TCP));
     EXPECT_FALSE(network_->Close());
-    EXPECT_FALSE(running());
-
+    const std::size_t before = threadCount();
     QTcpSocket* peer = openConnected();
     ASSERT_NE(peer, nullptr);
-    EXPECT_TRUE(running());
+    peer->write("x");
+    EXPECT_TRUE(waitFor([&] { return delegate_.receivedBytes() == "x"; }));
+    EXPECT_EQ(threadCount(), before);
     EXPECT_TRUE(network_->Close());
-    const std::string name = network_->queueLabel().toStdString().substr(0, 15);
     network_.reset();
-    // The thread has finished; the kernel lets go of it a moment later.
-    EXPECT_TRUE(waitFor([&] {
-        const auto names = threadNames();
-        return std::find(names.begin(), names.end(), name) == names.end();
-    }));
-
-    // A transport that is never opened never has a thread, and goes quietly.
-    {
-        Network unused(*logger_);
-        unused.setDelegate(&delegate_);
-        EXPECT_FALSE(runs(unused));
-    }
 }
 
-TEST_F(NetworkLink, ReachableAdapterReportsSetupPreparingConnectedOnItsWorker)
+TEST_F(NetworkLink, ReachableAdapterReportsSetupPreparingConnectedOnTheMainThread)
 {
     QTcpSocket* peer = openConnected();
     ASSERT_NE(peer, nullptr);
@@ -137,13 +115,13 @@ TEST_F(NetworkLink, ReachableAdapterReportsSetupPreparingConnectedOnItsWorker)
         EXPECT_EQ(states[i].state, expected[i]);
         EXPECT_EQ(states[i].level, enumCMAlertLevel::Nominal);
         EXPECT_EQ(states[i].message, texts[i]);
-        EXPECT_EQ(states[i].thread, network_->queueLabel());
+        EXPECT_EQ(states[i].thread, "main");
     }
     EXPECT_NE(log().find("DEBUG Main Network Open(): Endpoint Address=127.0.0.1, TCPPort="
                          + std::to_string(server_.serverPort()) + ", Success=true\n"),
               std::string::npos);
 
-    // Both directions, reported from the worker.
+    // Both directions, reported on the main thread.
     peer->write("\xAA\xAA\xAA\x01\x02");
     EXPECT_TRUE(waitFor([&] { return delegate_.receivedBytes() == QByteArray("\xAA\xAA\xAA\x01\x02"); }));
     EXPECT_TRUE(network_->Send(QByteArray("\x55\x55\x55\x01\x90\x90", 6)));
@@ -151,7 +129,7 @@ TEST_F(NetworkLink, ReachableAdapterReportsSetupPreparingConnectedOnItsWorker)
     EXPECT_EQ(peer->readAll(), QByteArray("\x55\x55\x55\x01\x90\x90", 6));
     for (const Event& e : delegate_.events()) {
         if (e.kind != Event::State) {
-            EXPECT_EQ(e.thread, network_->queueLabel());
+            EXPECT_EQ(e.thread, "main");
         }
     }
     ASSERT_EQ(delegate_.events().back().kind, Event::Sent);
@@ -217,7 +195,7 @@ TEST_F(NetworkLink, RefusedAdapterWaitsAtAlarmAndIsPickedUpByTheRetry)
     const Event waiting = delegate_.states().back();
     EXPECT_EQ(waiting.level, enumCMAlertLevel::Alarm);
     EXPECT_FALSE(waiting.message.isEmpty());
-    EXPECT_EQ(waiting.thread, network_->queueLabel());
+    EXPECT_EQ(waiting.thread, "main");
     EXPECT_FALSE(network_->HaveConnection());
 
     // Keeps trying without repeating the same report.
