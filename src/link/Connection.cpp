@@ -81,6 +81,9 @@ void Connection::setInterfaceProtocol(enumInterfaceProtocols value)
     if (interfaceProtocol_ == value)
         return;
     interfaceProtocol_ = value;
+    // The poll task plans its ticks by protocol.
+    if (pollScheduler_)
+        pollScheduler_->wake();
     emit interfaceProtocolChanged();
 }
 
@@ -113,6 +116,9 @@ void Connection::setStopTimedMessage(bool value)
     if (stopTimedMessage_ == value)
         return;
     stopTimedMessage_ = value;
+    // The poll task ends at the next tick, which it may have planned to skip.
+    if (value && pollScheduler_)
+        pollScheduler_->wake();
     emit stopTimedMessageChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "link/Connection.h"
 
 #include "link/PollScheduler.h"
+#include "link/Ticker.h"
 #include "support/FileLogger.h"
 
 #include <QMetaObject>
@@ -52,7 +53,7 @@ void Connection::launchPollScheduler()
     auto scheduler = std::make_shared<PollScheduler>(std::move(context));
     pollScheduler_ = scheduler;
     if (!tickSource_)
-        tickSource_ = SharedTickerSource::instance();
+        tickSource_ = Ticker::shared();
 
     // Like the other two tasks, the body begins after Start has returned.
     std::weak_ptr<PollScheduler> launched = scheduler;

@@ -7,6 +7,7 @@
 #include "link/Connection.h"
 
 #include "link/PollScheduler.h"
+#include "link/Ticker.h"
 #include "support/FileLogger.h"
 
 #include <filesystem>
@@ -30,8 +31,10 @@ void Connection::serialLost()
     state.setState(enumStateModelStates::Disconnected);
     lastReopenAttempt_ = clock->Now();
     if (!tickSource_)
-        tickSource_ = SharedTickerSource::instance();
-    reopenTicks_ = tickSource_->Subscribe(this, [this] { serialReopenTick(); });
+        tickSource_ = Ticker::shared();
+    // Every tick while the device is away: the 2 s between attempts are
+    // measured on the clock.
+    reopenTicks_ = tickSource_->Subscribe(this, [this](int64_t) { serialReopenTick(); });
 }
 
 void Connection::serialReopenTick()

@@ -1,179 +1,11 @@
 #include "link/PollScheduler.h"
 
-#include <QMetaObject>
 #include <QObject>
-#include <QThread>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <mutex>
-
-// ---------------------------------------------------------------- tick sources
-
-// Every subscriber on one thread shares one Ticker subscription, and each
-// tick reaches that thread as one queued call that runs all their sinks in
-// the order they subscribed: one wake-up per tick however many connections
-// poll.
-class TickHub {
-public:
-    struct Entry {
-        std::shared_ptr<bool> alive;
-        QPointer<QObject> context;
-        TickSource::Sink sink;
-    };
-
-    TickHub(Ticker& ticker, QThread* thread)
-        : relay_(new QObject)
-    {
-        relay_->moveToThread(thread);
-        ticker_ = &ticker;
-    }
-
-    ~TickHub()
-    {
-        // Cancel waits for a post already under way, so after it no tick
-        // names the relay any more; ticks already queued find no hub.
-        subscription_.Cancel();
-        relay_->deleteLater();
-    }
-
-    TickHub(const TickHub&) = delete;
-    TickHub& operator=(const TickHub&) = delete;
-
-    // The first subscriber starts the hub's ticks.
-    void add(const std::shared_ptr<TickHub>& self, std::shared_ptr<const Entry> entry)
-    {
-        std::lock_guard lock(mutex_);
-        entries_.push_back(std::move(entry));
-        if (subscription_.active())
-            return;
-        QObject* relay = relay_;
-        std::weak_ptr<TickHub> hub = self;
-        subscription_ = ticker_->Subscribe([relay, hub](TimePoint) {
-            QMetaObject::invokeMethod(
-                relay,
-                [hub] {
-                    if (auto h = hub.lock())
-                        h->tick();
-                },
-                Qt::QueuedConnection);
-        });
-    }
-
-    void remove(const std::shared_ptr<bool>& alive)
-    {
-        std::lock_guard lock(mutex_);
-        std::erase_if(entries_, [&](const auto& e) { return e->alive == alive; });
-    }
-
-private:
-    void tick()
-    {
-        // A sink may subscribe or cancel while it runs: work on a copy.
-        std::vector<std::shared_ptr<const Entry>> current;
-        {
-            std::lock_guard lock(mutex_);
-            current = entries_;
-        }
-        for (const auto& e : current)
-            if (*e->alive && e->context)
-                e->sink();
-    }
-
-    QObject* relay_;
-    Ticker* ticker_;
-    std::mutex mutex_;
-    std::vector<std::shared_ptr<const Entry>> entries_;
-    Ticker::Subscription subscription_;
-};
-
-namespace {
-
-class SharedTickerSubscription final : public TickSubscription {
-public:
-    SharedTickerSubscription(std::shared_ptr<TickHub> hub, QObject* context, TickSource::Sink sink)
-        : hub_(std::move(hub))
-        , alive_(std::make_shared<bool>(true))
-    {
-        hub_->add(hub_,
-            std::make_shared<const TickHub::Entry>(
-                TickHub::Entry { alive_, QPointer<QObject>(context), std::move(sink) }));
-    }
-
-    ~SharedTickerSubscription() override
-    {
-        // Ticks already queued see `alive` false.
-        *alive_ = false;
-        hub_->remove(alive_);
-    }
-
-private:
-    std::shared_ptr<TickHub> hub_;
-    std::shared_ptr<bool> alive_;
-};
-
-class ManualSubscription final : public TickSubscription {
-public:
-    explicit ManualSubscription(std::shared_ptr<bool> alive) : alive_(std::move(alive)) {}
-    ~ManualSubscription() override { *alive_ = false; }
-
-private:
-    std::shared_ptr<bool> alive_;
-};
-
-} // namespace
-
-std::unique_ptr<TickSubscription> SharedTickerSource::Subscribe(QObject* context, Sink sink)
-{
-    std::shared_ptr<TickHub> hub;
-    {
-        std::lock_guard lock(hubsMutex_);
-        std::erase_if(hubs_, [](const auto& entry) { return entry.second.expired(); });
-        QThread* thread = context->thread();
-        for (const auto& [owner, weak] : hubs_)
-            if (owner == thread)
-                hub = weak.lock();
-        if (!hub) {
-            hub = std::make_shared<TickHub>(ticker_, thread);
-            hubs_.emplace_back(thread, hub);
-        }
-    }
-    return std::make_unique<SharedTickerSubscription>(std::move(hub), context, std::move(sink));
-}
-
-std::shared_ptr<TickSource> SharedTickerSource::instance()
-{
-    static const std::shared_ptr<TickSource> shared = std::make_shared<SharedTickerSource>();
-    return shared;
-}
-
-std::unique_ptr<TickSubscription> ManualTickSource::Subscribe(QObject* context, Sink sink)
-{
-    auto alive = std::make_shared<bool>(true);
-    entries_.push_back(Entry{alive, QPointer<QObject>(context), std::move(sink)});
-    return std::make_unique<ManualSubscription>(alive);
-}
-
-void ManualTickSource::Tick(int count)
-{
-    for (int i = 0; i < count; ++i) {
-        std::erase_if(entries_, [](const Entry& e) { return !*e.alive || !e.context; });
-        // A sink may subscribe or cancel while it runs: work on a copy.
-        const std::vector<Entry> current = entries_;
-        for (const Entry& e : current) {
-            if (*e.alive && e.context)
-                e.sink();
-        }
-    }
-}
-
-std::size_t ManualTickSource::subscriberCount() const
-{
-    return static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return *e.alive && e.context; }));
-}
 
 // ---------------------------------------------------------------- text helpers
 
@@ -266,10 +98,56 @@ void PollScheduler::start(TickSource& ticks, QObject* receiver)
     lcdPostponeCount_ = 0;
 
     std::weak_ptr<bool> alive = alive_;
-    subscription_ = ticks.Subscribe(receiver, [this, alive] {
+    subscription_ = ticks.Subscribe(receiver, [this, alive](int64_t count) {
         if (auto a = alive.lock(); a && *a)
-            onTick();
+            onTicks(count);
     });
+    // Tick 1 checks for a lost amplifier, if it may find one.
+    subscription_->nextWorkIn(ticksToNextWork());
+}
+
+void PollScheduler::wake()
+{
+    if (subscription_)
+        subscription_->workAtNextTick();
+}
+
+void PollScheduler::onTicks(int64_t ticks)
+{
+    if (!subscription_)
+        return;
+    // The ticks before this one were skipped because they had nothing to
+    // do: on each of them the task would only have counted.
+    tickCount_ += ticks - 1;
+    onTick();
+    if (subscription_)
+        subscription_->nextWorkIn(ticksToNextWork());
+}
+
+int64_t PollScheduler::ticksToNextWork() const
+{
+    if (context_.stopRequested())
+        return 1;
+    int64_t next = kNoWork;
+    if (usesType2(context_.protocol())) {
+        next = std::max<int64_t>(1, kType2Period - tickCount_);
+    } else {
+        // Every Type 1 tick writes its iteration line.
+        if (logs(enumLogLevel::debug))
+            return 1;
+        const int64_t due = sendLCDNext_ ? statusToLCDSeparation_ : lcdToStatusSeparation_;
+        if (due > tickCount_)
+            next = due - tickCount_;
+    }
+    // The next tick is tick 1, whose time-out check needs a reply older than
+    // kResponseTimeout: replies only make the last one newer, so one well
+    // inside it now cannot be that old by then.
+    if (tickCount_ == 0 && next > 1) {
+        const auto last = context_.timeOfLastResponse->Get();
+        if (last && context_.clock->Now() - *last > kTimeoutWatch)
+            return 1;
+    }
+    return next;
 }
 
 void PollScheduler::end()

@@ -7,84 +7,33 @@
 // link to Disconnected when no reply has been processed for more than 4.0 s.
 //
 // Threads: everything here runs on the main thread. Ticks reach it through a
-// TickSource: in production the shared Ticker, whose ticks are queued to the
-// main thread (none dropped, so a busy main thread sees them later in a
-// burst); in tests a ManualTickSource that delivers them on demand.
+// TickSource: in production the shared Ticker, on the main thread's event
+// loop (none dropped, so a busy main thread sees them later, one after
+// another); in tests a ManualTickSource that delivers them on demand. After
+// each tick the task tells its source when it next has work (a request due,
+// the reply time-out check that may fire, a stop asked for, a line to log),
+// so the ticks in between cost nothing; they are counted all the same, and
+// what goes out, and on which tick, is what handling every tick would give.
 //
 // Lifetime: the connection makes one PollScheduler per run (launched by
 // Start once the link is open) and drops it when a new run begins; the task
 // ends at the first tick that sees the stop flag, or when end() is called.
 
 #include "link/StateModel.h"
+#include "link/TickSource.h"
 #include "support/Clock.h"
 #include "support/LogLevel.h"
 #include "support/ThreadSafeDate.h"
-#include "support/Ticker.h"
 
 #include "codec/Protocol.h"
 
-#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class QObject;
-class QThread;
-class TickHub;
-
-// A subscription to ticks; destroying it ends the subscription, after which
-// the sink is never called again.
-class TickSubscription {
-public:
-    virtual ~TickSubscription() = default;
-};
-
-class TickSource {
-public:
-    using Sink = std::function<void()>;
-    virtual ~TickSource() = default;
-    // The sink is called on the thread of `context` (the main thread) once per
-    // tick, in order, none dropped, until the subscription is destroyed or
-    // the context object is gone.
-    [[nodiscard]] virtual std::unique_ptr<TickSubscription> Subscribe(QObject* context, Sink sink) = 0;
-};
-
-// The shared 100 ms Ticker. The subscribers on one thread share one Ticker
-// subscription: each tick is one queued call to that thread, which runs
-// their sinks in the order they subscribed.
-class SharedTickerSource final : public TickSource {
-public:
-    explicit SharedTickerSource(Ticker& ticker = Ticker::shared()) : ticker_(ticker) {}
-    std::unique_ptr<TickSubscription> Subscribe(QObject* context, Sink sink) override;
-    static std::shared_ptr<TickSource> instance();
-
-private:
-    Ticker& ticker_;
-    std::mutex hubsMutex_;
-    // Held weakly: a hub lives as long as its subscriptions.
-    std::vector<std::pair<QThread*, std::weak_ptr<TickHub>>> hubs_;
-};
-
-// Ticks only when told to; for tests and benchmarks. Main thread only.
-class ManualTickSource final : public TickSource {
-public:
-    std::unique_ptr<TickSubscription> Subscribe(QObject* context, Sink sink) override;
-    // Delivers `count` ticks to every live subscriber, one after another.
-    void Tick(int count = 1);
-    std::size_t subscriberCount() const;
-
-private:
-    struct Entry {
-        std::shared_ptr<bool> alive;
-        QPointer<QObject> context;
-        Sink sink;
-    };
-    std::vector<Entry> entries_;
-};
 
 // What the poll task reads and writes of its connection.
 struct PollContext {
@@ -116,6 +65,12 @@ public:
     static constexpr int64_t kType2Period = 5;
     static constexpr int64_t kPostponeLimit = 3;
     static constexpr std::chrono::milliseconds kResponseTimeout{4000};
+    // The first tick after a request is not skipped while the last reply is
+    // older than this: the time-out check on it might fire, even with the
+    // tick coming late behind a busy main thread.
+    static constexpr std::chrono::milliseconds kTimeoutWatch{3000};
+    // "No work planned": no request will fall due by itself.
+    static constexpr int64_t kNoWork = int64_t{1} << 40;
 
     explicit PollScheduler(PollContext context);
     ~PollScheduler();
@@ -128,9 +83,16 @@ public:
     // Ends the task now (the closing line is written once).
     void end();
     bool running() const { return subscription_ != nullptr; }
+    // The stop flag or the protocol changed: the next tick is handled
+    // whatever the task had planned.
+    void wake();
 
     // One tick; public so that a caller can drive it directly.
     void onTick();
+    // `ticks` ticks, of which all but the last had nothing to do.
+    void onTicks(int64_t ticks);
+    // How many ticks from the last one the next that has work is.
+    int64_t ticksToNextWork() const;
 
     // Task state, for tests and the debug view.
     int64_t tickCount() const { return tickCount_; }

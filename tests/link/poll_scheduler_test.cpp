@@ -37,7 +37,7 @@ public:
         : Harness(protocol, Script{})
     {
     }
-    Harness(enumInterfaceProtocols protocol, Script script)
+    Harness(enumInterfaceProtocols protocol, Script script, bool debugLines = true)
         : clock_(std::make_shared<ManualClock>(kStart)), protocol_(protocol), script_(script)
     {
         state.setState(enumStateModelStates::Disconnected);
@@ -50,6 +50,8 @@ public:
         c.log = [this](enumLogLevel level, std::string_view function, const std::string& message) {
             logs.push_back(std::string(rawValue(level)) + " " + std::string(function) + ": " + message);
         };
+        if (!debugLines)
+            c.logs = [](enumLogLevel level) { return level != enumLogLevel::debug; };
         c.clock = clock_;
         c.timeOfLastResponse = &lastResponse;
         c.timeOfGetStatusRequest = &statusRequest;
@@ -148,9 +150,9 @@ struct Scenario {
 const auto T1 = enumInterfaceProtocols::ExpertDefault;
 const auto T2 = enumInterfaceProtocols::Expert1kfaRev20;
 
-TEST(PollScheduler, ReplyTimingScenarios)
+std::vector<Scenario> replyTimingScenarios()
 {
-    const Scenario scenarios[] = {
+    return {
         {"prompt replies", T1, {60ms, 230ms}, 25,
          {{4, 'S'}, {6, 'L'}, {10, 'S'}, {12, 'L'}, {16, 'S'}, {18, 'L'}, {22, 'S'}, {24, 'L'}},
          std::nullopt,
@@ -200,8 +202,11 @@ TEST(PollScheduler, ReplyTimingScenarios)
          61,
          {{"Itteration", 0}, {"TimedMsgSend", 0}}},
     };
+}
 
-    for (const auto& s : scenarios) {
+TEST(PollScheduler, ReplyTimingScenarios)
+{
+    for (const auto& s : replyTimingScenarios()) {
         SCOPED_TRACE(s.name);
         Harness h(s.protocol, s.script);
         h.runTo(s.ticks);
@@ -220,6 +225,42 @@ TEST(PollScheduler, ReplyTimingScenarios)
             EXPECT_EQ(h.stateByTick.back(), enumStateModelStates::Connected);
         }
     }
+}
+
+// Without a line to write on every tick the task skips the ticks that have
+// nothing to do, and sends, states and lines stay exactly those of a task
+// that handles every tick.
+TEST(PollScheduler, SkippingIdleTicksChangesNothingButTheirCost)
+{
+    const auto notDebug = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> out;
+        for (const auto& line : lines)
+            if (line.rfind("DEBUG ", 0) != 0)
+                out.push_back(line);
+        return out;
+    };
+    for (const auto& s : replyTimingScenarios()) {
+        SCOPED_TRACE(s.name);
+        Harness every(s.protocol, s.script, true);
+        Harness skipping(s.protocol, s.script, false);
+        every.runTo(s.ticks);
+        skipping.runTo(s.ticks);
+        EXPECT_EQ(skipping.sent, every.sent);
+        EXPECT_EQ(skipping.stateByTick, every.stateByTick);
+        EXPECT_EQ(skipping.logs, notDebug(every.logs));
+        // A request goes out on about every third tick at most.
+        EXPECT_LE(skipping.ticks.deliveries() * 2, static_cast<std::size_t>(s.ticks)) << skipping.ticks.deliveries();
+    }
+
+    // A stop asked for between ticks is seen on the next one, whatever the
+    // task had planned.
+    Harness h(T1, {60ms, 230ms}, false);
+    h.runTo(4); // the first status request; the next falls due on tick 6
+    h.stop = true;
+    h.scheduler->wake();
+    h.runTo(5);
+    EXPECT_FALSE(h.scheduler->running());
+    EXPECT_EQ(h.sent, (std::vector<Sent>{{4, 'S'}}));
 }
 
 TEST(PollScheduler, IterationAndSentLinesOfTheFirstCycle)
@@ -347,58 +388,3 @@ TEST(PollScheduler, MissingOtherStampSendsAndKeepsCount)
 }
 
 } // namespace
-
-// The production tick source on a fast real Ticker: every subscriber on the
-// main thread shares one Ticker subscription and one queued call per tick.
-TEST(SharedTickerSource, OneTickerSubscriptionServesEveryMainThreadSubscriberInOrder)
-{
-    Ticker ticker(5ms);
-    SharedTickerSource source(ticker);
-    QObject a, b, c;
-    auto d = std::make_unique<QObject>();
-    std::string calls;
-    std::unique_ptr<TickSubscription> subC;
-    bool dropC = false;
-    auto subA = source.Subscribe(&a, [&] {
-        calls += 'a';
-        // A subscription ended by an earlier sink of the same tick is not
-        // called in it.
-        if (dropC)
-            subC.reset();
-    });
-    auto subB = source.Subscribe(&b, [&] { calls += 'b'; });
-    subC = source.Subscribe(&c, [&] { calls += 'c'; });
-    auto subD = source.Subscribe(d.get(), [&] { calls += 'd'; });
-    EXPECT_EQ(ticker.subscriberCount(), 1u);
-
-    // Whole ticks only, each in subscription order.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return calls.size() >= 12; }, 5s));
-    ASSERT_EQ(calls.size() % 4, 0u) << calls;
-    for (std::size_t i = 0; i < calls.size(); i += 4)
-        EXPECT_EQ(calls.substr(i, 4), "abcd");
-
-    // A gone context and an ended subscription are skipped from then on.
-    d.reset();
-    subB.reset();
-    dropC = true;
-    calls.clear();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return calls.size() >= 4; }, 5s));
-    EXPECT_EQ(calls.find_first_not_of('a'), std::string::npos) << calls;
-    EXPECT_EQ(subC, nullptr);
-
-    // A later subscriber joins the same hub; once the last one ends, the
-    // Ticker has no subscriber and stops.
-    auto subE = source.Subscribe(&b, [&] { calls += 'e'; });
-    EXPECT_EQ(ticker.subscriberCount(), 1u);
-    calls.clear();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return calls.size() >= 4; }, 5s));
-    EXPECT_EQ(calls.substr(0, 2), "ae");
-    subA.reset();
-    subD.reset();
-    subE.reset();
-    EXPECT_EQ(ticker.subscriberCount(), 0u);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !ticker.isRunning(); }, 5s));
-    calls.clear();
-    testsupport::spin(50ms);
-    EXPECT_EQ(calls, "");
-}
