@@ -11,6 +11,8 @@
 
 namespace {
 using Steady = std::chrono::steady_clock;
+// Ticks ahead the timer is set for at most (a day at 100 ms).
+constexpr int64_t kFarAhead = 864000;
 }
 
 struct Ticker::State : std::enable_shared_from_this<Ticker::State> {
@@ -92,12 +94,14 @@ struct Ticker::State : std::enable_shared_from_this<Ticker::State> {
         armed = due;
         if (!timer)
             makeTimer();
-        const auto wait = start + due * interval - Steady::now();
+        const auto now = Steady::now();
+        // A tick far ahead is woken for early, and simply not yet due then.
+        due = std::min(due, tickAt(now) + kFarAhead);
+        const auto wait = start + due * interval - now;
         // Whole milliseconds, rounded up: never before the tick is due.
         const auto ms = std::max<Steady::duration::rep>(
             0, std::chrono::ceil<std::chrono::milliseconds>(wait).count());
-        const int capped = static_cast<int>(std::min<Steady::duration::rep>(ms, std::numeric_limits<int>::max()));
-        timer->start(capped);
+        timer->start(static_cast<int>(std::min<Steady::duration::rep>(ms, std::numeric_limits<int>::max())));
     }
 
     void makeTimer()
