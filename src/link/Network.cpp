@@ -12,6 +12,8 @@
 #include <optional>
 #include <utility>
 
+#include <sys/socket.h>
+
 namespace {
 std::atomic<int64_t> nextNetworkId{0};
 }
@@ -70,14 +72,28 @@ struct Network::Impl : QObject {
             report(enumCMAlertLevel::Critical, enumInfoMessages::SentData, QStringLiteral("Socket is not connected"));
             return;
         }
-        const qint64 written = socket->write(bytes);
-        if (written != bytes.size()) {
-            report(enumCMAlertLevel::Critical, enumInfoMessages::SentData, socket->errorString());
-            return;
+        // While Qt holds nothing back for this socket the bytes go straight
+        // to the kernel: Qt's own write would switch the socket's write
+        // notifier on and off around every request, two extra wake-ups of
+        // the event loop each. What the kernel does not take at once (or a
+        // failure, which Qt then meets and reports itself) goes through Qt's
+        // buffer, and so does everything after it until that has left.
+        qint64 sent = 0;
+        if (socket->bytesToWrite() == 0) {
+            const ssize_t n = ::send(static_cast<int>(socket->socketDescriptor()), bytes.constData(),
+                                     static_cast<std::size_t>(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            sent = n > 0 ? n : 0;
         }
-        // Hands the bytes to the kernel now rather than on the next turn of
-        // the event loop; what it cannot take yet leaves when it can.
-        socket->flush();
+        if (sent < bytes.size()) {
+            const qint64 rest = bytes.size() - sent;
+            if (socket->write(bytes.constData() + sent, rest) != rest) {
+                report(enumCMAlertLevel::Critical, enumInfoMessages::SentData, socket->errorString());
+                return;
+            }
+            // Hands the bytes to the kernel now rather than on the next turn
+            // of the event loop; what it cannot take yet leaves when it can.
+            socket->flush();
+        }
         withDelegate(std::nullopt, [&](CommunicationsDelegate& d) { d.connectionSentData(bytes); });
     }
 

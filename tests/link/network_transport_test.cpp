@@ -231,6 +231,34 @@ TEST_F(NetworkLink, LargeBurstArrivesInChunksOfAtMost65536Bytes)
     }
 }
 
+TEST_F(NetworkLink, SendsBeyondWhatTheKernelTakesLeaveWholeAndInOrder)
+{
+    QTcpSocket* peer = openConnected();
+    ASSERT_NE(peer, nullptr);
+    // The peer reads only once the loop turns again: far more than the
+    // kernel's buffers hold on both ends makes later sends wait behind
+    // earlier ones.
+    QByteArray expected;
+    QByteArray pattern(100003 + 250, '\0');
+    for (int j = 0; j < pattern.size(); ++j)
+        pattern[j] = static_cast<char>(j * 7 + j / 251);
+    for (int i = 0; i < 250; ++i) {
+        const QByteArray frame = pattern.mid(i, 100003);
+        EXPECT_TRUE(network_->Send(frame));
+        expected += frame;
+    }
+    QByteArray arrived;
+    ASSERT_TRUE(waitFor([&] {
+        arrived += peer->readAll();
+        return arrived.size() >= expected.size();
+    }, 60s));
+    EXPECT_TRUE(arrived == expected);
+    int sentReports = 0;
+    for (const Event& e : delegate_.events())
+        sentReports += e.kind == Event::Sent;
+    EXPECT_EQ(sentReports, 250);
+}
+
 TEST_F(NetworkLink, AdapterClosingItsEndIsReportedOnceAndReconnectedOnTheRetryInterval)
 {
     QTcpSocket* peer = openConnected();
