@@ -17,14 +17,13 @@
 // Threads: none of its own. The transport lives on the thread that made it
 // (the main thread) and is used only there; its socket is non-blocking and
 // runs on that thread's event loop, so a TCP link costs no thread and a
-// request no hand-over between threads.
-// Open, Close and Send are called there; every report reaches the delegate
-// there, one at a time, from the event loop, except the two that come
-// straight from a call: Close's "Closed", and a Send's outcome (the bytes,
-// or the failure), reported before Send returns. Open itself reports
-// nothing: connecting begins on the next turn of the event loop. Once Close
-// (or a later Open) has returned, the earlier socket reports nothing more,
-// not even its cancellation.
+// request no hand-over between threads. Open, Close and Send are called
+// there; every report reaches the delegate there, one at a time, from the
+// event loop, except the two that come straight from a call: Close's
+// "Closed", and a Send's outcome (the bytes, or the failure), reported
+// before Send returns. Open itself reports nothing: connecting begins on the
+// next turn of the event loop. Once Close (or a later Open) has returned,
+// the earlier socket reports nothing more, not even its cancellation.
 //
 // Lifetime: owned by its connection. The destructor drops the socket, so
 // the delegate is never called after it.
