@@ -457,14 +457,24 @@ void openPanelWindows(WindowRouter& router, const std::string& idText)
         std::fprintf(stderr, "no connection %s\n", idText.c_str());
         return;
     }
-    router.open("Gauges", App2View(true, *id));
-    router.open("LCDButtons", App2View(true, *id));
+    const App2View value(true, *id);
+    router.open("Gauges", value);
+    router.open("LCDButtons", value);
     router.open("DebugInfo");
     // The debug window opens at "None": choose the connection in it as the
     // operator would.
-    if (QMainWindow* debug = router.findWindow("DebugInfo"))
-        if (auto* view = debug->findChild<DebugView*>())
-            view->frame().setSelectedConnectionID(*id);
+    DebugView* debug = nullptr;
+    if (QMainWindow* window = router.findWindow("DebugInfo"))
+        debug = window->findChild<DebugView*>();
+    if (debug)
+        debug->frame().setSelectedConnectionID(*id);
+    // A figure measured without the windows it names would mislead: end
+    // with an error instead.
+    if (!router.findWindow("Gauges", value) || !router.findWindow("LCDButtons", value) || !debug
+        || !debug->frame().selectedConnection()) {
+        std::fprintf(stderr, "the panel windows did not open on %s\n", idText.c_str());
+        std::exit(3);
+    }
 }
 
 // Runs like the program's main (same start-up, same window content, same
