@@ -30,7 +30,11 @@ struct Ticker::State : std::enable_shared_from_this<Ticker::State> {
     {
         for (const auto& e : entries)
             e->alive = false;
-        delete timer.data();
+        // Later: this may run inside the timer's own signal.
+        if (timer) {
+            timer->stop();
+            timer->deleteLater();
+        }
     }
 
     const Steady::duration interval;
