@@ -135,17 +135,22 @@ TEST(Ticker, RunsOnlyWhileSubscribedRestartsAtOnceAndKeepsItsRhythmForANewcomer)
     QObject context;
     EXPECT_FALSE(ticker.isRunning());
     Recorder first;
+    const auto subscribed = steady_clock::now();
     auto a = ticker.Subscribe(&context, first.sink());
     EXPECT_TRUE(ticker.isRunning());
     ASSERT_TRUE(waitUntil([&] { return first.counts.size() >= 2; }));
 
-    // Replacing the only subscriber keeps the ticks in their rhythm.
+    // Replacing the only subscriber keeps the ticks on their grid: the
+    // newcomer's ticks are the ones the first would have had next, none
+    // before its deadline (a fresh start would tick at once).
     Recorder second;
     auto b = ticker.Subscribe(&context, second.sink());
+    const std::size_t handed = first.counts.size();
     a.reset();
     ASSERT_TRUE(waitUntil([&] { return second.counts.size() >= 3; }));
-    EXPECT_GE(second.arrivals[2] - second.arrivals[1], 50ms);
     EXPECT_EQ(second.counts, std::vector<int64_t>(second.counts.size(), 1));
+    for (std::size_t j = 0; j < second.arrivals.size(); ++j)
+        EXPECT_GE(second.arrivals[j] - subscribed, (handed + j) * 100ms - 2ms) << "tick " << handed + j;
 
     b.reset();
     EXPECT_FALSE(ticker.isRunning());
@@ -153,12 +158,17 @@ TEST(Ticker, RunsOnlyWhileSubscribedRestartsAtOnceAndKeepsItsRhythmForANewcomer)
     spin(150ms);
     EXPECT_EQ(second.counts.size(), seen) << "a tick arrived after the subscription ended";
 
-    // A new start ticks at once.
+    // A new start ticks at once: with an hour between ticks, only a tick at
+    // once can come within the wait.
+    Ticker hourly(1h);
+    Recorder once;
+    auto c = hourly.Subscribe(&context, once.sink());
+    ASSERT_TRUE(waitUntil([&] { return !once.counts.empty(); }));
+    c.reset();
+    EXPECT_FALSE(hourly.isRunning());
     Recorder again;
-    const auto resubscribed = steady_clock::now();
-    auto c = ticker.Subscribe(&context, again.sink());
+    c = hourly.Subscribe(&context, again.sink());
     ASSERT_TRUE(waitUntil([&] { return !again.counts.empty(); }));
-    EXPECT_LT(again.arrivals[0] - resubscribed, 90ms);
     EXPECT_EQ(again.counts[0], 1);
 }
 
@@ -169,19 +179,26 @@ TEST(Ticker, SinksMayEndSubscriptionsWhileTheyRun)
     std::unique_ptr<TickSubscription> self;
     std::unique_ptr<TickSubscription> other;
     int selfTicks = 0;
+    int endedAt = 0;
     std::vector<int> otherSaw; // selfTicks at each of the other sink's ticks
+    // The first sink ends both subscriptions on the first tick after the
+    // other one has had a tick: whenever the two began, in that tick the
+    // other's turn has not come yet.
     self = ticker.Subscribe(&context, [&](int64_t) {
-        if (++selfTicks == 3) {
+        ++selfTicks;
+        if (!otherSaw.empty()) {
+            endedAt = selfTicks;
             self.reset();
-            other.reset(); // its turn in this same tick has not come yet
+            other.reset();
         }
     });
     other = ticker.Subscribe(&context, [&](int64_t) { otherSaw.push_back(selfTicks); });
     ASSERT_TRUE(waitUntil([&] { return !ticker.isRunning(); }));
     spin(30ms);
-    EXPECT_EQ(selfTicks, 3);
+    ASSERT_GT(endedAt, 0);
+    EXPECT_EQ(selfTicks, endedAt);
     ASSERT_FALSE(otherSaw.empty());
-    EXPECT_LT(otherSaw.back(), 3);
+    EXPECT_LT(otherSaw.back(), endedAt);
 }
 
 TEST(Ticker, ASubscriptionMayOutliveItsTicker)
