@@ -242,10 +242,13 @@ TEST(Ticker, WorkBetweenTicksBringsTheNextOneForward)
     Ticker ticker(5ms);
     QObject context;
     std::vector<int64_t> counts;
-    auto subscription = ticker.Subscribe(&context, [&](int64_t ticks) { counts.push_back(ticks); });
-    ASSERT_TRUE(waitUntil([&] { return counts.size() == 1; }));
-    // Nothing planned for about an hour ...
-    subscription->nextWorkIn(720000);
+    std::unique_ptr<TickSubscription> subscription;
+    // After every tick, nothing planned for about an hour ...
+    subscription = ticker.Subscribe(&context, [&](int64_t ticks) {
+        counts.push_back(ticks);
+        subscription->nextWorkIn(720000);
+    });
+    ASSERT_TRUE(waitUntil([&] { return !counts.empty(); }));
     spin(40ms);
     EXPECT_EQ(counts.size(), 1u);
     // ... until something comes up: the next tick is handed over, with
