@@ -2,6 +2,7 @@
 
 #include "app/AppVersion.h"
 #include "ui/TextStyles.h"
+#include "ui/widgets/FormParts.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -10,11 +11,9 @@
 
 namespace {
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
+QLabel* centredLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    QLabel* label = formparts::plainLabel(text, parent);
     label->setAlignment(Qt::AlignHCenter);
     return label;
 }
@@ -35,12 +34,12 @@ AboutView::AboutView(const AppVersionProvider& version, QWidget* parent) : QWidg
     image_->setAccessibleName(QStringLiteral("Quorvane"));
     column->addWidget(image_, 0, Qt::AlignHCenter);
 
-    name_ = plainLabel(QStringLiteral("Quorvane"), this);
+    name_ = centredLabel(QStringLiteral("Quorvane"), this);
     name_->setObjectName(QStringLiteral("productName"));
     applyTextStyle(*name_, TextStyle::LargeTitle);
     column->addWidget(name_, 0, Qt::AlignHCenter);
 
-    version_ = plainLabel(versionLine(version), this);
+    version_ = centredLabel(versionLine(version), this);
     version_->setObjectName(QStringLiteral("versionLine"));
     version_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     applyTextStyle(*version_, TextStyle::Headline);

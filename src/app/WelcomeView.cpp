@@ -3,6 +3,7 @@
 #include "app/Menus.h"
 #include "store/Store.h"
 #include "ui/TextStyles.h"
+#include "ui/widgets/FormParts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -32,14 +33,6 @@ const QString kSimple = QStringLiteral("It's that simple!");
 const QString kMore = QStringLiteral("For more information, download and read the User Guide from: ");
 const QString kLink = QStringLiteral("Quorvane Support");
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
-}
-
 } // namespace
 
 const QStringList& WelcomeView::guideTexts()
@@ -66,7 +59,7 @@ WelcomeView::WelcomeView(qvstore::StoreContext& modelContext, UrlOpener openUrl,
     auto add = [&](const QString& text, int spaceAbove) {
         if (spaceAbove > 0)
             stack->addSpacing(spaceAbove);
-        QLabel* label = plainLabel(text, this);
+        QLabel* label = formparts::plainLabel(text, this);
         stack->addWidget(label);
         return label;
     };

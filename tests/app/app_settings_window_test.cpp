@@ -6,7 +6,7 @@
 #include "router_test_support.h"
 
 #include "ui/settings/AppSettingsView.h"
-#include "ui/settings/FormParts.h"
+#include "ui/widgets/FormParts.h"
 #include "ui/settings/GeneralView.h"
 #include "ui/settings/SupportView.h"
 #include "ui/widgets/Stepper.h"

@@ -2,6 +2,7 @@
 
 #include "ui/FloatControl.h"
 #include "ui/ShortcutText.h"
+#include "ui/widgets/FormParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,22 +14,8 @@
 
 namespace activation {
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
-}
-
-QLabel* boldLabel(const QString& text, QWidget* parent)
-{
-    QLabel* label = plainLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
+using formparts::boldLabel;
+using formparts::plainLabel;
 
 QToolBar* floatToolbar(FloatControl& floatControl, QWidget* parent)
 {

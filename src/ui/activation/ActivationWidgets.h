@@ -19,10 +19,6 @@ class QWidget;
 
 namespace activation {
 
-// Names and states come from the store and the amplifier: never rich text.
-QLabel* plainLabel(const QString& text, QWidget* parent);
-QLabel* boldLabel(const QString& text, QWidget* parent);
-
 // The toolbar row every activation window carries: a flexible spacer and
 // the float control's pin at the trailing edge.
 QToolBar* floatToolbar(FloatControl& floatControl, QWidget* parent);

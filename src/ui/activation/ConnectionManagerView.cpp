@@ -5,6 +5,7 @@
 #include "ui/FloatControl.h"
 #include "ui/activation/ActivationWidgets.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/FormParts.h"
 #include "ui/widgets/StateLamp.h"
 #include "ui/widgets/WidgetRows.h"
 
@@ -16,7 +17,7 @@
 
 #include <unordered_map>
 
-using activation::plainLabel;
+using formparts::plainLabel;
 
 namespace {
 

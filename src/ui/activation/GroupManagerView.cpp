@@ -4,6 +4,7 @@
 #include "ui/FloatControl.h"
 #include "ui/activation/ActivationWidgets.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/FormParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +12,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-using activation::plainLabel;
+using formparts::plainLabel;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "ui/FloatControl.h"
 #include "ui/activation/ActivationWidgets.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/FormParts.h"
 #include "ui/widgets/LED.h"
 #include "ui/widgets/StateLamp.h"
 
@@ -22,15 +23,10 @@
 
 namespace {
 
-using activation::boldLabel;
-using activation::plainLabel;
+using formparts::boldLabel;
+using formparts::plainLabel;
 
 constexpr const char* kClass = "OverviewView";
-
-QString fromStd(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 int stateColumnWidth(const QFontMetrics& metrics)
 {
@@ -39,7 +35,7 @@ int stateColumnWidth(const QFontMetrics& metrics)
                                        enumStateModelStates::Disconnected, enumStateModelStates::Connected})
         // Measured as a label measures its text.
         widest = std::max(widest, metrics.boundingRect(QRect(), Qt::AlignLeft | Qt::TextSingleLine,
-                                                       fromStd(std::string(rawValue(state))))
+                                                       QString::fromStdString(std::string(rawValue(state))))
                                       .width());
     return widest;
 }
@@ -250,7 +246,7 @@ void OverviewView::updateRows()
         RowCells cellsOfRow;
         if (it != shownAt.end()) {
             cellsOfRow = rows_[it->second];
-            cellsOfRow.name->setText(fromStd(row->name()));
+            cellsOfRow.name->setText(QString::fromStdString(row->name()));
         } else {
             cellsOfRow = makeRow(row);
         }
@@ -266,7 +262,7 @@ OverviewView::RowCells OverviewView::makeRow(const std::shared_ptr<DBModelConnec
     RowCells cellsOfRow;
     const qvstore::Uuid id = row->ConnectionID();
 
-    cellsOfRow.name = new ElidedLabel(fromStd(row->name()), gridHost_);
+    cellsOfRow.name = new ElidedLabel(QString::fromStdString(row->name()), gridHost_);
 
     auto* stateCell = new QWidget(gridHost_);
     auto* stateLayout = new QHBoxLayout(stateCell);
@@ -343,7 +339,7 @@ void OverviewView::refreshRowState(const qvstore::Uuid& id, QLabel* state)
 {
     // The lamp follows the state by itself; stateOf takes the registry lock
     // for its own scan.
-    state->setText(fromStd(std::string(rawValue(dataModel_.stateOf(id)))));
+    state->setText(QString::fromStdString(std::string(rawValue(dataModel_.stateOf(id)))));
 }
 
 void OverviewView::refreshRowStats(const qvstore::Uuid& id, const std::vector<QLabel*>& extra)

@@ -42,11 +42,6 @@ std::size_t indexOf(ButtonsPanel::Key key)
     return static_cast<std::size_t>(key);
 }
 
-QString fromStd(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 ButtonsPanel::ButtonsPanel(PanelFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame)
@@ -179,12 +174,12 @@ void ButtonsPanel::refresh()
             label->setText(value);
     };
     setValue(columns_[indexOf(Key::Input)].value,
-             connection ? fromStd(text(&ObservableStatusMessage::SignalSource)) : dash);
+             connection ? QString::fromStdString(text(&ObservableStatusMessage::SignalSource)) : dash);
     setValue(columns_[indexOf(Key::Antenna)].value,
-             fromStd(buttons::antennaValue(text(&ObservableStatusMessage::Antenna),
-                                           text(&ObservableStatusMessage::ATUStatus))));
+             QString::fromStdString(buttons::antennaValue(text(&ObservableStatusMessage::Antenna),
+                                                          text(&ObservableStatusMessage::ATUStatus))));
     setValue(columns_[indexOf(Key::RFPower)].value,
-             connection ? fromStd(text(&ObservableStatusMessage::PowerLevel)) : dash);
+             connection ? QString::fromStdString(text(&ObservableStatusMessage::PowerLevel)) : dash);
     columns_[indexOf(Key::Tune)].lamp->setColour(connection ? connection->UIP.TuneColour() : Colour::clear());
     columns_[indexOf(Key::Operate)].lamp->setColour(connection ? connection->UIP.OperateColour() : Colour::clear());
 
@@ -201,7 +196,7 @@ void ButtonsPanel::refresh()
         const KeySpec& spec = kKeys[i];
         QString hint = QString::fromLatin1(spec.hintLead);
         if (spec.hintPrefix)
-            hint = QString::fromLatin1(spec.hintPrefix) + fromStd(*varying[i]) + hint;
+            hint = QString::fromLatin1(spec.hintPrefix) + QString::fromStdString(*varying[i]) + hint;
         QPushButton* key = columns_[i].key;
         hint = withShortcut(hint, key->shortcut());
         if (key->accessibleDescription() != hint) {

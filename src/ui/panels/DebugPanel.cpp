@@ -3,6 +3,7 @@
 #include "link/Connection.h"
 #include "link/PanelDerivation.h"
 #include "ui/panels/PanelFrame.h"
+#include "ui/widgets/FormParts.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -25,10 +26,10 @@ QString unidentifiedBytesText(const QByteArray& bytes)
 
 namespace {
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
+// Plain text the user can select, to copy it into a report.
+QLabel* selectableLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = formparts::plainLabel(text, parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -52,10 +53,10 @@ DebugPanel::DebugPanel(PanelFrame& frame, QWidget* parent) : QWidget(parent), fr
     auto* rows = new QGridLayout;
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setHorizontalSpacing(0);
-    bytesLabel_ = plainLabel(QStringLiteral("Unidentified bytes: "), this);
-    bytesText_ = plainLabel(QString(), this);
-    flagsLabel_ = plainLabel(QStringLiteral("Flags: "), this);
-    flagsText_ = plainLabel(QString(), this);
+    bytesLabel_ = selectableLabel(QStringLiteral("Unidentified bytes: "), this);
+    bytesText_ = selectableLabel(QString(), this);
+    flagsLabel_ = selectableLabel(QStringLiteral("Flags: "), this);
+    flagsText_ = selectableLabel(QString(), this);
     rows->addWidget(bytesLabel_, 0, 0);
     rows->addWidget(bytesText_, 0, 1);
     rows->addWidget(flagsLabel_, 1, 0);

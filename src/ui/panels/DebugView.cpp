@@ -3,6 +3,7 @@
 #include "control/App2View.h"
 #include "ui/panels/DebugPanel.h"
 #include "ui/panels/PanelFrame.h"
+#include "ui/widgets/FormParts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -16,9 +17,7 @@ DebugView::DebugView(DMRoot& dataModel, qvstore::StoreContext& modelContext, QWi
     // The window has no value: the frame is told of none.
     frame_ = new PanelFrame(this, dataModel, modelContext, App2View::unnamed(),
                             {PanelFrame::IdleLamp::White, false});
-    auto* label = new QLabel(QStringLiteral("Connection:"), frame_);
-    label->setTextFormat(Qt::PlainText);
-    frame_->setLeadingWidget(label);
+    frame_->setLeadingWidget(formparts::plainLabel(QStringLiteral("Connection:"), frame_));
     column->addWidget(frame_);
 
     panel_ = new DebugPanel(*frame_, this);

@@ -1,7 +1,7 @@
 #include "ui/settings/AmplifierView.h"
 
 #include "codec/Protocol.h"
-#include "ui/settings/FormParts.h"
+#include "ui/widgets/FormParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "ui/settings/AppSettingsView.h"
 
-#include "ui/settings/FormParts.h"
+#include "ui/widgets/FormParts.h"
 #include "ui/settings/GeneralView.h"
 #include "ui/settings/SupportView.h"
 

@@ -2,7 +2,7 @@
 
 #include "support/FileLogger.h"
 #include "support/LogLevel.h"
-#include "ui/settings/FormParts.h"
+#include "ui/widgets/FormParts.h"
 #include "ui/widgets/Stepper.h"
 
 #include <QCheckBox>
@@ -25,28 +25,11 @@ namespace {
 constexpr std::uint64_t kSizeMin = 1, kSizeMax = 10;
 constexpr std::uint64_t kCountMin = 1, kCountMax = 100;
 
-// A setting row: its text, a flexible space, the control.
-void addSettingRow(QVBoxLayout* rows, QWidget* row, const QString& text, QWidget* control)
-{
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(plainLabel(text, row), 0, Qt::AlignVCenter);
-    layout->addStretch(1);
-    control->setParent(row);
-    layout->addWidget(control, 0, Qt::AlignVCenter);
-    rows->addWidget(row);
-}
-
-// A group box with 10 points on either side.
+// A named group box with 10 points on either side; its rows.
 QVBoxLayout* addBox(QVBoxLayout* column, QWidget* parent, const QString& name)
 {
     QVBoxLayout* rows = nullptr;
-    QGroupBox* box = groupBox(parent, &rows);
-    box->setObjectName(name);
-    auto* inset = new QHBoxLayout;
-    inset->setContentsMargins(10, 0, 10, 0);
-    inset->addWidget(box);
-    column->addLayout(inset);
+    insetGroupBox(column, parent, &rows)->setObjectName(name);
     return rows;
 }
 
@@ -69,22 +52,21 @@ GeneralView::GeneralView(qvstore::StoreContext& context, FileLogger& fileLogger,
     QVBoxLayout* visual = addBox(column, this, QStringLiteral("visualGroup"));
     float_ = toggle(QStringLiteral("Float windows by default"), QStringLiteral("Select to float all windows by default"),
                     this);
-    addSettingRow(visual, new QWidget(this), QStringLiteral("Float windows by default"), float_);
+    visual->addWidget(settingRow(QStringLiteral("Float windows by default"), float_, this));
     statistics_ = toggle(QStringLiteral("Show statistical information"),
                          QStringLiteral("Select to Show statistical information"), this);
-    addSettingRow(visual, new QWidget(this), QStringLiteral("Show statistical information"), statistics_);
+    visual->addWidget(settingRow(QStringLiteral("Show statistical information"), statistics_, this));
 
     column->addWidget(sectionTitle(QStringLiteral("Accessibility"), this, 10));
     QVBoxLayout* accessibility = addBox(column, this, QStringLiteral("accessibilityGroup"));
     announcements_ = toggle(QStringLiteral("Open announcements window on startup"),
                             QStringLiteral("Select to Open announcements window on startup"), this);
-    addSettingRow(accessibility, new QWidget(this), QStringLiteral("Open announcements window on startup"),
-                  announcements_);
+    accessibility->addWidget(settingRow(QStringLiteral("Open announcements window on startup"), announcements_, this));
 
     column->addWidget(sectionTitle(QStringLiteral("Logging"), this, 10));
     QVBoxLayout* logging = addBox(column, this, QStringLiteral("loggingGroup"));
     logging_ = toggle(QStringLiteral("Enable Logging"), QStringLiteral("Select to enable logging"), this);
-    addSettingRow(logging, new QWidget(this), QStringLiteral("Enable logging"), logging_);
+    logging->addWidget(settingRow(QStringLiteral("Enable logging"), logging_, this));
 
     level_ = new QComboBox(this);
     describe(level_, QStringLiteral("Log level"), QStringLiteral("Select log level"));
@@ -92,7 +74,7 @@ GeneralView::GeneralView(qvstore::StoreContext& context, FileLogger& fileLogger,
         const std::string_view raw = rawValue(l);
         level_->addItem(QString::fromLatin1(raw.data(), static_cast<qsizetype>(raw.size())));
     }
-    addSettingRow(logging, new QWidget(this), QStringLiteral("Log level:"), level_);
+    logging->addWidget(settingRow(QStringLiteral("Log level:"), level_, this));
 
     auto stepperRow = [&](Stepper*& stepper, AccessibleValueRow*& row, const QString& text, std::uint64_t min,
                           std::uint64_t max, const QString& name, const QString& hint) {
@@ -102,7 +84,8 @@ GeneralView::GeneralView(qvstore::StoreContext& context, FileLogger& fileLogger,
         stepper->setFormat([](std::int64_t v) { return QLocale().toString(static_cast<qlonglong>(v)); });
         row = new AccessibleValueRow(this);
         describe(row, name, hint);
-        addSettingRow(logging, row, text, stepper);
+        layOutSettingRow(row, text, stepper);
+        logging->addWidget(row);
     };
     stepperRow(size_, sizeRow_, QStringLiteral("Maximum log size (MBytes):"), kSizeMin, kSizeMax,
                QStringLiteral("Maximum log size in MBytes"), QStringLiteral("Select the maximum log size in MegaBytes"));

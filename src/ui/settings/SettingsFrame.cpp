@@ -3,15 +3,15 @@
 #include "support/FileLogger.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FocusRing.h"
+#include "ui/widgets/FormParts.h"
+#include "ui/widgets/Icons.h"
 #include "ui/widgets/VerticalScrollArea.h"
 #include "ui/widgets/WidgetRows.h"
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
@@ -53,27 +53,6 @@ private:
     qvstore::Subscription watch_;
 };
 
-QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback, const QWidget* widget)
-{
-    return QIcon::fromTheme(QString::fromLatin1(name), widget->style()->standardIcon(fallback));
-}
-
-// A plain plus sign where the desktop's icon theme has none.
-QIcon plusIcon(const QWidget* widget)
-{
-    const QIcon themed = QIcon::fromTheme(QStringLiteral("list-add"));
-    if (!themed.isNull())
-        return themed;
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(widget->palette().color(QPalette::WindowText), 4, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(16, 6, 16, 26);
-    p.drawLine(6, 16, 26, 16);
-    return QIcon(pixmap);
-}
-
 } // namespace
 
 QLabel* SettingsFrame::nameLabel(const RowPtr& row, QWidget* parent)
@@ -104,10 +83,9 @@ SettingsFrame::SettingsFrame(std::shared_ptr<qvstore::LiveQueryBase> query, Setu
     auto* spacer = new QWidget(toolbar_);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar_->addWidget(spacer);
-    addAction_ = toolbar_->addAction(plusIcon(this), setup_.addText);
+    addAction_ = toolbar_->addAction(plusIcon(*this), setup_.addText);
     addAction_->setObjectName(QStringLiteral("addRow"));
-    deleteAction_ =
-        toolbar_->addAction(themeIcon("user-trash", QStyle::SP_TrashIcon, this), setup_.deleteText);
+    deleteAction_ = toolbar_->addAction(trashIcon(*this), setup_.deleteText);
     deleteAction_->setObjectName(QStringLiteral("deleteRow"));
     // A toolbar's buttons take no Tab stop by default; here they are the
     // only way to add or delete a row, so the keyboard reaches them too.
@@ -119,13 +97,8 @@ SettingsFrame::SettingsFrame(std::shared_ptr<qvstore::LiveQueryBase> query, Setu
     }
     side->addWidget(toolbar_);
 
-    heading_ = new QLabel(sidebar_);
-    heading_->setTextFormat(Qt::PlainText);
-    heading_->setText(setup_.heading);
+    heading_ = formparts::boldLabel(setup_.heading, sidebar_);
     heading_->setObjectName(QStringLiteral("sidebarHeading"));
-    QFont bold = heading_->font();
-    bold.setBold(true);
-    heading_->setFont(bold);
     heading_->setContentsMargins(10, 0, 0, 0);
     side->addWidget(heading_);
 
@@ -332,10 +305,8 @@ void SettingsFrame::showSelection()
             detailLayout_->addStretch(1);
         }
     } else {
-        prompt_ = new QLabel(detail_);
+        prompt_ = formparts::plainLabel(setup_.prompt, detail_);
         prompt_->setObjectName(QStringLiteral("selectPrompt"));
-        prompt_->setTextFormat(Qt::PlainText);
-        prompt_->setText(setup_.prompt);
         prompt_->setAlignment(Qt::AlignCenter);
         detailLayout_->addWidget(prompt_);
         prompt_->show();

@@ -1,6 +1,7 @@
 #include "ui/settings/SupportView.h"
 
-#include "ui/settings/FormParts.h"
+#include "ui/widgets/FormParts.h"
+#include "ui/widgets/Icons.h"
 
 #include <QClipboard>
 #include <QGroupBox>
@@ -9,8 +10,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMimeData>
-#include <QPainter>
-#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,26 +30,6 @@ constexpr std::array<ItemText, 4> kItems{{
     {"SQL Access command:", "Copy SQL database access command", "Copy to clipboard SQL database access command"},
 }};
 
-// Two overlapping sheets, the usual picture of "copy", drawn in the text
-// colour so it suits light and dark themes alike.
-QIcon copyIcon(const QPalette& palette)
-{
-    const QIcon themed = QIcon::fromTheme(QStringLiteral("edit-copy"));
-    if (!themed.isNull())
-        return themed;
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(palette.color(QPalette::ButtonText), 2.5);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(11, 3, 17, 20), 3, 3);
-    p.setBrush(palette.color(QPalette::Button));
-    p.drawRoundedRect(QRectF(4, 9, 17, 20), 3, 3);
-    return QIcon(pixmap);
-}
-
 } // namespace
 
 SupportView::SupportView(qvstore::StoreContext& context, FileLogger& fileLogger, QWidget* parent)
@@ -62,27 +41,16 @@ SupportView::SupportView(qvstore::StoreContext& context, FileLogger& fileLogger,
     column->setObjectName(QStringLiteral("supportForm"));
     column->addWidget(sectionTitle(QStringLiteral("Support information"), this, 10));
 
-    const QIcon icon = copyIcon(palette());
+    const QIcon icon = copyIcon(*this);
     for (std::size_t i = 0; i < kItems.size(); ++i) {
         const ItemText& item = kItems[i];
         QVBoxLayout* rows = nullptr;
-        QGroupBox* box = groupBox(this, &rows);
-        auto* inset = new QHBoxLayout;
-        inset->setContentsMargins(10, 0, 10, 0);
-        inset->addWidget(box);
-        column->addLayout(inset);
-
-        QLabel* title = plainLabel(QString::fromLatin1(item.label), box);
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-        rows->addWidget(title);
+        QGroupBox* box = insetGroupBox(column, this, &rows);
+        rows->addWidget(boldLabel(QString::fromLatin1(item.label), box));
 
         auto* line = new QHBoxLayout;
-        auto* button = new QToolButton(box);
-        button->setIcon(icon);
-        button->setAutoRaise(true);
-        describe(button, QString::fromLatin1(item.accessibleName), QString::fromLatin1(item.hint));
+        QToolButton* button =
+            symbolButton(icon, QString::fromLatin1(item.accessibleName), QString::fromLatin1(item.hint), box);
         line->addWidget(button, 0, Qt::AlignVCenter);
         QLabel* value = plainLabel(QString(), box);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);

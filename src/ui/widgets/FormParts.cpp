@@ -1,4 +1,4 @@
-#include "ui/settings/FormParts.h"
+#include "ui/widgets/FormParts.h"
 
 #include "ui/widgets/BareCheckBox.h"
 
@@ -6,7 +6,10 @@
 #include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <mutex>
@@ -21,12 +24,18 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-QLabel* sectionTitle(const QString& text, QWidget* parent, int leading)
+QLabel* boldLabel(const QString& text, QWidget* parent)
 {
     QLabel* label = plainLabel(text, parent);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
+    return label;
+}
+
+QLabel* sectionTitle(const QString& text, QWidget* parent, int leading)
+{
+    QLabel* label = boldLabel(text, parent);
     label->setContentsMargins(leading, 10, 0, 0);
     return label;
 }
@@ -34,12 +43,46 @@ QLabel* sectionTitle(const QString& text, QWidget* parent, int leading)
 QGroupBox* groupBox(QWidget* parent, QVBoxLayout** rows)
 {
     auto* box = new QGroupBox(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(10, 8, 10, 8);
-    layout->setSpacing(6);
+    QVBoxLayout* layout = boxRows(box);
     if (rows)
         *rows = layout;
     return box;
+}
+
+QVBoxLayout* boxRows(QGroupBox* box)
+{
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setSpacing(6);
+    layout->setAlignment(Qt::AlignTop);
+    return layout;
+}
+
+QGroupBox* insetGroupBox(QVBoxLayout* column, QWidget* parent, QVBoxLayout** rows)
+{
+    QGroupBox* box = groupBox(parent, rows);
+    auto* inset = new QHBoxLayout;
+    inset->setContentsMargins(10, 0, 10, 0);
+    inset->addWidget(box);
+    column->addLayout(inset);
+    return box;
+}
+
+void layOutSettingRow(QWidget* row, const QString& text, QWidget* control)
+{
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(plainLabel(text, row), 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    control->setParent(row);
+    layout->addWidget(control, 0, Qt::AlignVCenter);
+}
+
+QWidget* settingRow(const QString& text, QWidget* control, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    layOutSettingRow(row, text, control);
+    return row;
 }
 
 QCheckBox* toggle(const QString& accessibleName, const QString& hint, QWidget* parent)
@@ -49,9 +92,21 @@ QCheckBox* toggle(const QString& accessibleName, const QString& hint, QWidget* p
     return box;
 }
 
+QToolButton* symbolButton(const QIcon& icon, const QString& accessibleName, const QString& hint, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(icon);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The plain (borderless) look.
+    button->setAutoRaise(true);
+    describe(button, accessibleName, hint);
+    return button;
+}
+
 void describe(QWidget* control, const QString& accessibleName, const QString& hint)
 {
-    control->setAccessibleName(accessibleName);
+    if (!accessibleName.isEmpty())
+        control->setAccessibleName(accessibleName);
     control->setAccessibleDescription(hint);
     control->setToolTip(hint);
 }
