@@ -18,46 +18,26 @@
 // Main thread only. Lifetime: built for one row by the amplifier models
 // window and discarded when the selection moves to another row.
 
-#include "ui/settings/RangeIntegerStyle.h"
+#include "ui/settings/RangeIntegerField.h"
 
-#include <QLineEdit>
 #include <QWidget>
 // After the Qt headers: moc cannot read the standard headers the store
 // includes unless a Qt header came first.
 #include "store/Store.h"
 
-#include <cstdint>
-#include <functional>
 #include <memory>
+#include <vector>
 
+class AmplifierNameSection;
+class AmplifierSection;
+class IdentificationSection;
+class PALimitsSection;
+class PowerRangesSection;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-
-// A numeric text field bound to one unsigned field of a row.
-class RangeIntegerField : public QLineEdit {
-    Q_OBJECT
-
-public:
-    using Getter = std::function<std::uint64_t()>;
-    using Setter = std::function<void(std::uint64_t)>;
-
-    RangeIntegerField(RangeIntegerStyle style, Getter get, Setter set, QWidget* parent = nullptr);
-
-    const RangeIntegerStyle& style() const { return style_; }
-    // Parses the text, stores the result and shows the stored value.
-    void commit();
-    // Shows the stored value (clamped) and its colour.
-    void showStored();
-    // Whether the stored value is flagged (drawn red).
-    bool flagged() const { return flagged_; }
-
-private:
-    RangeIntegerStyle style_;
-    Getter get_;
-    Setter set_;
-    bool flagged_ = false;
-};
+class QLineEdit;
+class ThermalSensorsSection;
 
 class AmplifierView : public QWidget {
     Q_OBJECT
@@ -69,50 +49,31 @@ public:
     const std::shared_ptr<DBModelAmplifier>& amplifier() const { return amplifier_; }
 
     // --- parts, for tests and the accessibility tree
-    QLineEdit* nameField() const { return name_; }
-    QComboBox* protocolPicker() const { return protocol_; }
-    QWidget* identificationSection() const { return identification_; }
-    QLineEdit* identifierField() const { return identifier_; }
-    QCheckBox* upperTemperatureSwitch() const { return upper_; }
-    QCheckBox* lowerTemperatureSwitch() const { return lower_; }
-    QCheckBox* combinerTemperatureSwitch() const { return combiner_; }
-    QCheckBox* halfFullSwitch() const { return halfFull_; }
-    QLabel* lowLabel() const { return lowLabel_; }
-    QLabel* highLabel() const { return highLabel_; }
-    QWidget* midRow() const { return midRow_; }
-    RangeIntegerField* lowField() const { return low_; }
-    RangeIntegerField* midField() const { return mid_; }
-    RangeIntegerField* highField() const { return high_; }
-    RangeIntegerField* voltsField() const { return volts_; }
-    RangeIntegerField* ampsField() const { return amps_; }
+    QLineEdit* nameField() const;
+    QComboBox* protocolPicker() const;
+    QWidget* identificationSection() const;
+    QLineEdit* identifierField() const;
+    QCheckBox* upperTemperatureSwitch() const;
+    QCheckBox* lowerTemperatureSwitch() const;
+    QCheckBox* combinerTemperatureSwitch() const;
+    QCheckBox* halfFullSwitch() const;
+    QLabel* lowLabel() const;
+    QLabel* highLabel() const;
+    QWidget* midRow() const;
+    RangeIntegerField* lowField() const;
+    RangeIntegerField* midField() const;
+    RangeIntegerField* highField() const;
+    RangeIntegerField* voltsField() const;
+    RangeIntegerField* ampsField() const;
 
 private:
-    void onFieldChanged(std::string_view field);
-    void showProtocol();
-    void showPowerLevels();
-    RangeIntegerField* numberRow(QLayout* rows, QLabel*& label, const QString& labelText,
-                                 const QString& title, RangeIntegerStyle style, RangeIntegerField::Getter get,
-                                 RangeIntegerField::Setter set, const QString& accessibleName,
-                                 const QString& hint, QWidget** rowOut = nullptr);
-
     std::shared_ptr<DBModelAmplifier> amplifier_;
     qvstore::Subscription rowWatch_;
 
-    QLineEdit* name_ = nullptr;
-    QComboBox* protocol_ = nullptr;
-    QWidget* identification_ = nullptr;
-    QLineEdit* identifier_ = nullptr;
-    QCheckBox* upper_ = nullptr;
-    QCheckBox* lower_ = nullptr;
-    QCheckBox* combiner_ = nullptr;
-    QCheckBox* halfFull_ = nullptr;
-    QLabel* lowLabel_ = nullptr;
-    QLabel* midLabel_ = nullptr;
-    QLabel* highLabel_ = nullptr;
-    QWidget* midRow_ = nullptr;
-    RangeIntegerField* low_ = nullptr;
-    RangeIntegerField* mid_ = nullptr;
-    RangeIntegerField* high_ = nullptr;
-    RangeIntegerField* volts_ = nullptr;
-    RangeIntegerField* amps_ = nullptr;
+    AmplifierNameSection* names_ = nullptr;
+    IdentificationSection* identification_ = nullptr;
+    ThermalSensorsSection* thermal_ = nullptr;
+    PowerRangesSection* powerRanges_ = nullptr;
+    PALimitsSection* paLimits_ = nullptr;
+    std::vector<AmplifierSection*> sections_;
 };
