@@ -3,11 +3,12 @@
 // The editor of one stored group: its name, whether it is bound as an RF
 // combiner, and which connections are its members.
 //
-// Responsibilities: the name field and the RF combiner switch write the
-// group's row at once (the main context's automatic save stores them); the
-// add-member row offers every stored connection, sorted by name, and adds
-// the chosen one as a membership row; the member list shows the group's
-// memberships in store order and deletes the selected one. Adding and
+// Built from the sections of GroupSections.h. Responsibilities: the name
+// field and the RF combiner switch write the group's row at once (the main
+// context's automatic save stores them); the add-member row offers every
+// stored connection, sorted by name, and adds the chosen one as a
+// membership row; the member list shows the group's memberships in store
+// order and deletes the selected one. Adding and
 // deleting a membership save explicitly and log; a failed save is only
 // logged and the change stays pending.
 //
@@ -44,6 +45,9 @@ class LiveQuery;
 }
 
 class FileLogger;
+class GroupFieldsSection;
+class MemberListSection;
+class MemberPickerSection;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -91,14 +95,14 @@ public:
     void setSelectedGroupConnection(const MemberRow& member);
 
     // --- parts, for tests and the accessibility tree
-    QLineEdit* nameField() const { return name_; }
-    QCheckBox* combinerSwitch() const { return combiner_; }
-    QLabel* noConnectionsLabel() const { return noConnections_; }
-    QWidget* pickerRow() const { return pickerRow_; }
-    QComboBox* connectionPicker() const { return picker_; }
-    QToolButton* addButton() const { return add_; }
-    QToolButton* deleteButton() const { return delete_; }
-    QListWidget* memberList() const { return members_; }
+    QLineEdit* nameField() const;
+    QCheckBox* combinerSwitch() const;
+    QLabel* noConnectionsLabel() const;
+    QWidget* pickerRow() const;
+    QComboBox* connectionPicker() const;
+    QToolButton* addButton() const;
+    QToolButton* deleteButton() const;
+    QListWidget* memberList() const;
     // The picker's options in order (null for "None").
     const std::vector<ConnectionRow>& pickerOptions() const { return pickerRows_; }
     // The member rows in list order.
@@ -114,7 +118,6 @@ private:
     void rebuildMembers();
     void syncMemberSelection();
     void refreshAddEnabled();
-    void loadGroupFields();
 
     std::shared_ptr<DBSchemaV1::DBModelGroup> group_;
     qvstore::StoreContext& modelContext_;
@@ -136,12 +139,7 @@ private:
     bool shown_ = false;
     bool syncing_ = false;
 
-    QLineEdit* name_ = nullptr;
-    QCheckBox* combiner_ = nullptr;
-    QLabel* noConnections_ = nullptr;
-    QWidget* pickerRow_ = nullptr;
-    QComboBox* picker_ = nullptr;
-    QToolButton* add_ = nullptr;
-    QToolButton* delete_ = nullptr;
-    QListWidget* members_ = nullptr;
+    GroupFieldsSection* fields_ = nullptr;
+    MemberPickerSection* picker_ = nullptr;
+    MemberListSection* members_ = nullptr;
 };
