@@ -6,6 +6,8 @@
 
 #include "common/CommaDecimalLocale.h"
 #include "peers/ampsim/AmpSim.h"
+#include "ui/settings/ConnectionInterfacing.h"
+#include "ui/settings/ConnectionSections.h"
 #include "ui/settings/ConnectionView.h"
 #include "ui/settings/ConnectionsView.h"
 #include "ui/widgets/LCDColourPicker.h"
@@ -258,21 +260,31 @@ TEST_F(ConnectionsWindowTest, ARunningLinkLocksExactlyTheLinkSettingsAndDeleteUn
     row->setModBusEnabled(true);  // the gateway controls exist either way
     ConnectionView* editor = select(view, row);
     ASSERT_NE(editor, nullptr);
-    const auto& c = editor->controls();
-    const std::vector<QWidget*> lockTable{c.enable,  c.amplifier,   c.serial,  c.network,        c.interfacePicker,
-                                          c.bitRate, c.netEndpoint, c.netPort, c.modBusEndpoint, c.modBusPort};
+    const InterfacingSection* interfacing = editor->interfacing();
+    const EndpointRow* adapter = interfacing->network()->adapter();
+    const EndpointRow* gateway = interfacing->network()->modbus()->gateway();
+    const std::vector<QWidget*> lockTable{editor->identity()->enableSwitch(),
+                                          editor->amplifierPicker(),
+                                          interfacing->serialButton(),
+                                          interfacing->networkButton(),
+                                          interfacing->serial()->interfacePicker(),
+                                          interfacing->serial()->bitRatePicker(),
+                                          adapter->addressField(),
+                                          adapter->portStepper(),
+                                          gateway->addressField(),
+                                          gateway->portStepper()};
     EXPECT_EQ(editor->lockedControls(), lockTable);
     const std::set<QWidget*> locked(lockTable.begin(), lockTable.end());
     auto expectLock = [&](bool on) {
         for (QWidget* w : operableControls(editor))
             EXPECT_EQ(w->isEnabled(), !(on && locked.count(w)))
                 << w->metaObject()->className() << " " << w->accessibleName().toStdString();
-        EXPECT_EQ(c.lockWarning->isHidden(), !on);
+        EXPECT_EQ(editor->lockWarning()->isHidden(), !on);
         EXPECT_EQ(view->frame().deleteAction()->isEnabled(), !on);
     };
     expectLock(false);
-    EXPECT_EQ(c.lockWarning->text(), "Some settings may not be changed whilst connected");
-    EXPECT_EQ(c.lockWarning->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(editor->lockWarning()->text(), "Some settings may not be changed whilst connected");
+    EXPECT_EQ(editor->lockWarning()->palette().color(QPalette::WindowText), QColor(Qt::red));
 
     ASSERT_TRUE(connectionManager_->Start(row, *router_));
     ASSERT_TRUE(waitUntil(
@@ -281,8 +293,9 @@ TEST_F(ConnectionsWindowTest, ARunningLinkLocksExactlyTheLinkSettingsAndDeleteUn
     EXPECT_EQ(view->editor(), editor);  // the lock never rebuilds the editor
     expectLock(true);
     // The name stays editable while connected and the list follows it.
-    c.name->setText(QStringLiteral("Renamed"));
-    emit c.name->textEdited(QStringLiteral("Renamed"));
+    QLineEdit* name = editor->identity()->nameField();
+    name->setText(QStringLiteral("Renamed"));
+    emit name->textEdited(QStringLiteral("Renamed"));
     EXPECT_EQ(row->name(), "Renamed");
 
     ASSERT_TRUE(connectionManager_->Stop(row, *router_));
@@ -338,7 +351,7 @@ TEST_F(ConnectionsWindowTest, LoadDataRepairsRowsKeepsAVanishedDeviceAndChecksBo
                   "WHERE c.name = 'Other'"),
               "0");
     EXPECT_EQ(editor->interfaces(), (std::vector<std::string>{"/dev/ttyA", "/dev/ttyB", "/dev/ttyGONE"}));
-    EXPECT_EQ(editor->controls().interfacePicker->currentText(), "/dev/ttyGONE");
+    EXPECT_EQ(editor->interfacing()->serial()->interfacePicker()->currentText(), "/dev/ttyGONE");
     EXPECT_EQ(row->interface(), "/dev/ttyGONE");
 
     const std::vector<std::string> expected{
@@ -363,7 +376,7 @@ TEST_F(ConnectionsWindowTest, LoadDataRepairsRowsKeepsAVanishedDeviceAndChecksBo
 
     // The editor's rows for the default windows, by humanName.
     QStringList shown;
-    for (const auto& [label, sw] : editor->controls().defaultWindows)
+    for (const auto& [label, sw] : editor->miscellaneous()->defaultWindows())
         shown << label->text();
     EXPECT_EQ(shown, (QStringList{"1. LCD panel and all buttons", "2. LCD panel only",
                                   "3. Frequently used buttons only", "4. LED panel only"}));
@@ -374,7 +387,8 @@ TEST_F(ConnectionsWindowTest, LoadDataRepairsRowsKeepsAVanishedDeviceAndChecksBo
     EXPECT_EQ(editor->validModBusEndpoint(), (ValidateNetEndpointResult{true, T::IPv6}));
     row->setNetEndpoint("");
     EXPECT_EQ(editor->validNetID(), (ValidateNetEndpointResult{false, T::Invalid}));
-    EXPECT_EQ(editor->controls().netEndpoint->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(editor->interfacing()->network()->adapter()->addressField()->palette().color(QPalette::Text),
+              QColor(Qt::red));
     row->setNetEndpoint("adapter.example.net");
     EXPECT_EQ(editor->validNetID(), (ValidateNetEndpointResult{true, T::FQDN}));
 }
@@ -412,7 +426,7 @@ TEST_F(ConnectionsWindowTest, ADeviceTheUserMayNotOpenIsMarkedWithItsGroupAndSti
                            [&] { return std::vector<std::string>{"/dev/ttyA", locked}; },
                            [&](const std::string& path) { return path == locked; }});
     editor.LoadData();
-    QComboBox* picker = editor.controls().interfacePicker;
+    QComboBox* picker = editor.interfacing()->serial()->interfacePicker();
     ASSERT_EQ(picker->count(), 3); // with the stored device, which is gone
     EXPECT_EQ(picker->itemText(0), "/dev/ttyA");
     EXPECT_FALSE(picker->itemData(0, Qt::ToolTipRole).isValid());
@@ -440,7 +454,11 @@ TEST_F(ConnectionsWindowTest, EveryStepperArrowWorksExactlyWhileItsStepCanChange
     ConnectionView* editor = select(view, row);
     activate(view->window());
     ASSERT_NE(editor, nullptr);
-    const auto& c = editor->controls();
+    const NetworkSection* network = editor->interfacing()->network();
+    Stepper* netPort = network->adapter()->portStepper();
+    Stepper* gatewayPort = network->modbus()->gateway()->portStepper();
+    const ModbusCommandRow* wake = network->modbus()->wake();
+    const ModbusCommandRow* sleep = network->modbus()->sleep();
 
     using V = std::vector<std::int64_t>;
     struct Case {
@@ -465,33 +483,33 @@ TEST_F(ConnectionsWindowTest, EveryStepperArrowWorksExactlyWhileItsStepCanChange
     auto offCommandGet = [&] { return std::int64_t{row->modBusTcpOffCommand()}; };
     const std::vector<Case> cases{
         // Adapter port: 1025 to 65535 in steps of 1000, 100 and 1.
-        {"net at bottom", c.netPort, net, netGet, 1025, V{2025, 1125, 1026}, V{1025, 1025, 1025}},
-        {"net next to bottom", c.netPort, net, netGet, 1026, V{2026, 1126, 1027}, V{1025, 1025, 1025}},
-        {"net within 100 of bottom", c.netPort, net, netGet, 1124, V{2124, 1224, 1125}, V{1025, 1025, 1123}},
-        {"net inside", c.netPort, net, netGet, 4196, V{5196, 4296, 4197}, V{3196, 4096, 4195}},
-        {"net within 100 of top", c.netPort, net, netGet, 65435, V{65535, 65535, 65436}, V{64435, 65335, 65434}},
-        {"net next to top", c.netPort, net, netGet, 65534, V{65535, 65535, 65535}, V{64534, 65434, 65533}},
-        {"net at top", c.netPort, net, netGet, 65535, V{65535, 65535, 65535}, V{64535, 65435, 65534}},
-        {"net stored below the range", c.netPort, net, netGet, 80, V{1080, 180, 81}, V{80, 1025, 1025}},
+        {"net at bottom", netPort, net, netGet, 1025, V{2025, 1125, 1026}, V{1025, 1025, 1025}},
+        {"net next to bottom", netPort, net, netGet, 1026, V{2026, 1126, 1027}, V{1025, 1025, 1025}},
+        {"net within 100 of bottom", netPort, net, netGet, 1124, V{2124, 1224, 1125}, V{1025, 1025, 1123}},
+        {"net inside", netPort, net, netGet, 4196, V{5196, 4296, 4197}, V{3196, 4096, 4195}},
+        {"net within 100 of top", netPort, net, netGet, 65435, V{65535, 65535, 65436}, V{64435, 65335, 65434}},
+        {"net next to top", netPort, net, netGet, 65534, V{65535, 65535, 65535}, V{64534, 65434, 65533}},
+        {"net at top", netPort, net, netGet, 65535, V{65535, 65535, 65535}, V{64535, 65435, 65534}},
+        {"net stored below the range", netPort, net, netGet, 80, V{1080, 180, 81}, V{80, 1025, 1025}},
         // Gateway port: 1 to 65535.
-        {"gateway at bottom", c.modBusPort, mb, mbGet, 1, V{1001, 101, 2}, V{1, 1, 1}},
-        {"gateway next to bottom", c.modBusPort, mb, mbGet, 2, V{1002, 102, 3}, V{1, 1, 1}},
-        {"gateway inside", c.modBusPort, mb, mbGet, 502, V{1502, 602, 503}, V{1, 402, 501}},
-        {"gateway within 100 of top", c.modBusPort, mb, mbGet, 65500, V{65535, 65535, 65501},
+        {"gateway at bottom", gatewayPort, mb, mbGet, 1, V{1001, 101, 2}, V{1, 1, 1}},
+        {"gateway next to bottom", gatewayPort, mb, mbGet, 2, V{1002, 102, 3}, V{1, 1, 1}},
+        {"gateway inside", gatewayPort, mb, mbGet, 502, V{1502, 602, 503}, V{1, 402, 501}},
+        {"gateway within 100 of top", gatewayPort, mb, mbGet, 65500, V{65535, 65535, 65501},
          V{64500, 65400, 65499}},
-        {"gateway at top", c.modBusPort, mb, mbGet, 65535, V{65535, 65535, 65535}, V{64535, 65435, 65534}},
-        {"gateway stored as 0", c.modBusPort, mb, mbGet, 0, V{1000, 100, 1}, V{0, 1, 1}},
+        {"gateway at top", gatewayPort, mb, mbGet, 65535, V{65535, 65535, 65535}, V{64535, 65435, 65534}},
+        {"gateway stored as 0", gatewayPort, mb, mbGet, 0, V{1000, 100, 1}, V{0, 1, 1}},
         // Modbus codes: one step of 1 each.
-        {"unit at bottom", c.onUnit, onUnit, onUnitGet, 1, V{2}, V{1}},
-        {"unit next to bottom", c.onUnit, onUnit, onUnitGet, 2, V{3}, V{1}},
-        {"unit next to top", c.onUnit, onUnit, onUnitGet, 254, V{255}, V{253}},
-        {"unit at top", c.onUnit, onUnit, onUnitGet, 255, V{255}, V{254}},
-        {"function at bottom", c.offFunction, offFunction, offFunctionGet, 1, V{2}, V{1}},
-        {"function at top", c.offFunction, offFunction, offFunctionGet, 127, V{127}, V{126}},
-        {"register at bottom", c.onRegister, onRegister, onRegisterGet, 0, V{1}, V{0}},
-        {"register at top", c.onRegister, onRegister, onRegisterGet, 65535, V{65535}, V{65534}},
-        {"command inside", c.offCommand, offCommand, offCommandGet, 0xFF00, V{0xFF01}, V{0xFEFF}},
-        {"command next to top", c.offCommand, offCommand, offCommandGet, 65534, V{65535}, V{65533}},
+        {"unit at bottom", wake->unit(), onUnit, onUnitGet, 1, V{2}, V{1}},
+        {"unit next to bottom", wake->unit(), onUnit, onUnitGet, 2, V{3}, V{1}},
+        {"unit next to top", wake->unit(), onUnit, onUnitGet, 254, V{255}, V{253}},
+        {"unit at top", wake->unit(), onUnit, onUnitGet, 255, V{255}, V{254}},
+        {"function at bottom", sleep->function(), offFunction, offFunctionGet, 1, V{2}, V{1}},
+        {"function at top", sleep->function(), offFunction, offFunctionGet, 127, V{127}, V{126}},
+        {"register at bottom", wake->reg(), onRegister, onRegisterGet, 0, V{1}, V{0}},
+        {"register at top", wake->reg(), onRegister, onRegisterGet, 65535, V{65535}, V{65534}},
+        {"command inside", sleep->command(), offCommand, offCommandGet, 0xFF00, V{0xFF01}, V{0xFEFF}},
+        {"command next to top", sleep->command(), offCommand, offCommandGet, 65534, V{65535}, V{65533}},
     };
 
     for (const Case& k : cases) {
@@ -573,7 +591,7 @@ TEST_F(ConnectionsWindowTest, TabReachesEveryEditorControlInReadingOrder)
         ConnectionView* editor = select(view, row);
         settle();
         const auto places = placesIn(editor);
-        const std::vector<QWidget*> order = tabWalk(editor->controls().enable, editor);
+        const std::vector<QWidget*> order = tabWalk(editor->identity()->enableSwitch(), editor);
         const std::set<QWidget*> reached(order.begin(), order.end());
         for (QWidget* w : operableControls(editor)) {
             // Tab enters a group of exclusive options at its chosen one; the
@@ -596,22 +614,24 @@ TEST_F(ConnectionsWindowTest, SteppersShowTheirValuesInTheirOwnFormats)
     row->setCommsInterface(2);
     row->setModBusEnabled(true);
     ConnectionsView* view = openWindow();
-    const auto& c = select(view, row)->controls();
+    const NetworkSection* network = select(view, row)->interfacing()->network();
+    const ModbusCommandRow* wake = network->modbus()->wake();
+    const ModbusCommandRow* sleep = network->modbus()->sleep();
     // Plain digits, hexadecimal codes with their labels.
     row->setNetPort(12345);
-    EXPECT_EQ(c.netPortText->text(), "TCP Port: 12345");
+    EXPECT_EQ(network->adapter()->portText()->text(), "TCP Port: 12345");
     row->setModBusTcpOnUnitID(255);
     row->setModBusTcpOnFunction(127);
     row->setModBusTcpOnCommand(0xFF00);
     row->setModBusTcpOffCommand(0);
     row->setModBusTcpOffRegister(0x1A);
-    EXPECT_EQ(c.onUnit->label()->text(), "Unit: FF");
-    EXPECT_EQ(c.onFunction->label()->text(), "Function: 7F");
-    EXPECT_EQ(c.onCommand->label()->text(), "Command: FF00");
-    EXPECT_EQ(c.offCommand->label()->text(), "Command: 0000");
-    EXPECT_EQ(c.offRegister->label()->text(), "Register: 001A");
+    EXPECT_EQ(wake->unit()->label()->text(), "Unit: FF");
+    EXPECT_EQ(wake->function()->label()->text(), "Function: 7F");
+    EXPECT_EQ(wake->command()->label()->text(), "Command: FF00");
+    EXPECT_EQ(sleep->command()->label()->text(), "Command: 0000");
+    EXPECT_EQ(sleep->reg()->label()->text(), "Register: 001A");
     row->setModBusTcpOffUnitID(1);
-    EXPECT_EQ(c.offUnit->label()->text(), "Unit: 01");
+    EXPECT_EQ(sleep->unit()->label()->text(), "Unit: 01");
 }
 
 // --- interfacing
@@ -620,24 +640,24 @@ TEST_F(ConnectionsWindowTest, InterfaceKindButtonsReadTheStoredKindEachTheirOwnW
 {
     auto row = connection("Kinds");
     ConnectionsView* view = openWindow();
-    const auto& c = select(view, row)->controls();
+    const InterfacingSection* c = select(view, row)->interfacing();
     struct Case {
         std::int64_t stored;
         bool serialDrawn, networkDrawn, serialBox;
     };
     for (const Case& k : {Case{1, true, false, true}, Case{2, false, true, false}, Case{3, true, true, true}}) {
         row->setCommsInterface(k.stored);
-        EXPECT_EQ(c.serial->isSelected(), k.serialDrawn) << k.stored;
-        EXPECT_EQ(c.network->isSelected(), k.networkDrawn) << k.stored;
-        EXPECT_EQ(!c.serialBox->isHidden(), k.serialBox) << k.stored;
-        EXPECT_EQ(!c.networkBox->isHidden(), !k.serialBox) << k.stored;
+        EXPECT_EQ(c->serialButton()->isSelected(), k.serialDrawn) << k.stored;
+        EXPECT_EQ(c->networkButton()->isSelected(), k.networkDrawn) << k.stored;
+        EXPECT_EQ(!c->serial()->isHidden(), k.serialBox) << k.stored;
+        EXPECT_EQ(!c->network()->isHidden(), !k.serialBox) << k.stored;
     }
-    c.network->click();
+    c->networkButton()->click();
     EXPECT_EQ(row->commsInterface(), 2);
-    EXPECT_FALSE(c.networkBox->isHidden());
-    c.serial->click();
+    EXPECT_FALSE(c->network()->isHidden());
+    c->serialButton()->click();
     EXPECT_EQ(row->commsInterface(), 1);
-    EXPECT_FALSE(c.serialBox->isHidden());
+    EXPECT_FALSE(c->serial()->isHidden());
 }
 
 TEST_F(ConnectionsWindowTest, BitRatePickerNeverRewritesWhatItCannotShow)
@@ -646,19 +666,19 @@ TEST_F(ConnectionsWindowTest, BitRatePickerNeverRewritesWhatItCannotShow)
     row->setBitRate(12345);
     ASSERT_TRUE(context().save());
     ConnectionsView* view = openWindow();
-    const auto& c = select(view, row)->controls();
+    QComboBox* bitRate = select(view, row)->interfacing()->serial()->bitRatePicker();
 
     QStringList offered;
-    for (int i = 0; i < c.bitRate->count(); ++i)
-        offered << c.bitRate->itemText(i);
+    for (int i = 0; i < bitRate->count(); ++i)
+        offered << bitRate->itemText(i);
     EXPECT_EQ(offered, (QStringList{"230400", "115200", "57600", "38400", "28800", "19200", "14400", "9600"}));
-    EXPECT_EQ(c.bitRate->currentText(), "115200");
+    EXPECT_EQ(bitRate->currentText(), "115200");
     row->setBitRate(4800);
-    EXPECT_EQ(c.bitRate->currentIndex(), -1);
+    EXPECT_EQ(bitRate->currentIndex(), -1);
     ASSERT_TRUE(context().save());
     EXPECT_EQ(sql("SELECT bitRate FROM DBModelConnection"), "4800");
 
-    emit c.bitRate->activated(2);
+    emit bitRate->activated(2);
     EXPECT_EQ(row->bitRate(), 57600u);
 }
 
@@ -677,17 +697,17 @@ TEST_F(ConnectionsWindowTest, ARev20ModelWrites9600OnlyAfterARealChangeOfTheShow
     ConnectionView* editor = select(view, second);
     EXPECT_EQ(second->bitRate(), 57600u);
     // Re-picking the model shown: nothing.
-    emit editor->controls().amplifier->activated(1);
+    emit editor->amplifierPicker()->activated(1);
     EXPECT_EQ(second->bitRate(), 57600u);
 
     // Picking the Rev 2.0 model on a Type 1 connection: 9600.
     editor = select(view, first);
     EXPECT_EQ(first->bitRate(), 115200u);
-    emit editor->controls().amplifier->activated(1);
+    emit editor->amplifierPicker()->activated(1);
     EXPECT_EQ(first->Amplifier(), rev20);
     EXPECT_EQ(first->bitRate(), 9600u);
     // Back to Type 1 leaves the rate.
-    emit editor->controls().amplifier->activated(0);
+    emit editor->amplifierPicker()->activated(0);
     EXPECT_EQ(first->bitRate(), 9600u);
 
     // Moving the selection from another model's connection: 9600.
@@ -708,7 +728,9 @@ TEST_F(ConnectionsWindowTest, AddressFieldsUseTheSchemesTextColourUnlessInvalid)
     row->setModBusEnabled(true);
     QApplication::setPalette(darkPalette());
     ConnectionsView* view = openWindow();
-    const auto& c = select(view, row)->controls();
+    const NetworkSection* network = select(view, row)->interfacing()->network();
+    QLineEdit* adapter = network->adapter()->addressField();
+    QLineEdit* gateway = network->modbus()->gateway()->addressField();
     const QColor schemeText = darkPalette().color(QPalette::Text);
     struct Case {
         const char* endpoint;
@@ -717,10 +739,10 @@ TEST_F(ConnectionsWindowTest, AddressFieldsUseTheSchemesTextColourUnlessInvalid)
     for (const Case& k : {Case{"192.168.1.100", schemeText}, Case{"192.168.1", QColor(Qt::red)},
                           Case{"gw.example.net", schemeText}}) {
         row->setNetEndpoint(k.endpoint);
-        emit c.netEndpoint->textEdited(QString::fromLatin1(k.endpoint));
+        emit adapter->textEdited(QString::fromLatin1(k.endpoint));
         row->setModBusTcpEndpoint(k.endpoint);
-        emit c.modBusEndpoint->textEdited(QString::fromLatin1(k.endpoint));
-        for (QLineEdit* field : {c.netEndpoint, c.modBusEndpoint})
+        emit gateway->textEdited(QString::fromLatin1(k.endpoint));
+        for (QLineEdit* field : {adapter, gateway})
             EXPECT_EQ(field->palette().color(QPalette::Text), k.colour) << k.endpoint;
     }
     QApplication::setPalette(QPalette());
@@ -748,7 +770,8 @@ TEST_F(ConnectionsWindowTest, ResetWritesTheTwelveModbusDefaultsAndLeavesTheSwit
 
     std::vector<std::string> order;
     auto watch = row->observe([&](std::string_view field) { order.emplace_back(field); });
-    editor->controls().modBusReset->click();
+    const ModbusSection* modbus = editor->interfacing()->network()->modbus();
+    modbus->resetButton()->click();
     watch.reset();
 
     EXPECT_EQ(order, (std::vector<std::string>{"modBusTcpEndpoint", "modBusTcpPort", "modBusForOn",
@@ -763,8 +786,8 @@ TEST_F(ConnectionsWindowTest, ResetWritesTheTwelveModbusDefaultsAndLeavesTheSwit
                   "modBusTcpOffFunction || ' ' || modBusTcpOffRegister || ' ' || modBusTcpOffCommand || ' ' || "
                   "modBusEnabled FROM DBModelConnection"),
               "192.168.1.200 502 0 1 5 0 65280 0 1 5 0 0 1");
-    EXPECT_FALSE(editor->controls().modBusBox->isHidden());
-    EXPECT_FALSE(editor->controls().modBusForOn->isChecked());
+    EXPECT_FALSE(modbus->isHidden());
+    EXPECT_FALSE(modbus->wake()->sendBox()->isChecked());
     EXPECT_EQ(editor->validModBusEndpoint().NetIDType, IPDeviceIDTypeenum::IPv4);
 }
 
@@ -774,30 +797,31 @@ TEST_F(ConnectionsWindowTest, DefaultWindowSwitchReachesTheDiskAtOnceAndColourTe
     ConnectionsView* view = openWindow();
     view->addConnection();
     auto row = std::static_pointer_cast<DBModelConnection>(view->frame().rows().front());
-    const auto& c = select(view, row)->controls();
-    ASSERT_EQ(c.defaultWindows.size(), 4u);
-    EXPECT_TRUE(c.defaultWindows[0].second->isChecked());
-    EXPECT_FALSE(c.defaultWindows[3].second->isChecked());
-    EXPECT_EQ(c.defaultWindows[3].second->accessibleDescription(),
+    const MiscellaneousSection* c = select(view, row)->miscellaneous();
+    const auto& defaultWindows = c->defaultWindows();
+    ASSERT_EQ(defaultWindows.size(), 4u);
+    EXPECT_TRUE(defaultWindows[0].second->isChecked());
+    EXPECT_FALSE(defaultWindows[3].second->isChecked());
+    EXPECT_EQ(defaultWindows[3].second->accessibleDescription(),
               "Select to open 4. LED panel only window on connection start");
 
     // No event-loop turn: the switch saves by itself, and takes the pending
     // name edit with it.
     row->setName("Pending");
-    c.defaultWindows[3].second->click();
+    defaultWindows[3].second->click();
     EXPECT_EQ(sql("SELECT w.selected FROM DBModelDefaultWindow w JOIN DBModelWindowType t ON w.WindowType = t.id "
                   "WHERE t.machineName = 'LEDPanel'"),
               "1");
     EXPECT_EQ(sql("SELECT name FROM DBModelConnection"), "Pending");
 
     QStringList options;
-    for (auto* o : c.lcdColour->options())
+    for (auto* o : c->lcdColour()->options())
         options << o->text();
     EXPECT_EQ(options, (QStringList{"Cool blue", "Warm white", "Green black", "White black"}));
-    EXPECT_EQ(c.lcdColour->selected(), enumLCDColours::CoolBlue);
+    EXPECT_EQ(c->lcdColour()->selected(), enumLCDColours::CoolBlue);
     row->setLCDPanelColour("cool blue");
-    EXPECT_EQ(c.lcdColour->selected(), std::nullopt);
-    c.lcdColour->options()[2]->click();
+    EXPECT_EQ(c->lcdColour()->selected(), std::nullopt);
+    c->lcdColour()->options()[2]->click();
     EXPECT_EQ(row->LCDPanelColour(), "Green black");
 }
 
@@ -807,11 +831,11 @@ TEST_F(ConnectionsWindowTest, ReportBoxesFollowTheProtocolAsOneTable)
     auto row = connection("Speech", amp);
     row->Announce()->setMemoryBank(true);
     ConnectionsView* view = openWindow();
-    const auto& c = select(view, row)->controls();
-    ASSERT_EQ(c.reportItems.size(), 12u);
-    QCheckBox* memory = c.reportItems[1];
-    QCheckBox* before = c.reportItems[7];
-    QCheckBox* after = c.reportItems[8];
+    const auto& items = select(view, row)->audibleReport()->reportItems();
+    ASSERT_EQ(items.size(), 12u);
+    QCheckBox* memory = items[1];
+    QCheckBox* before = items[7];
+    QCheckBox* after = items[8];
     EXPECT_EQ(before->text(), "SWR (Before ATU)");
     EXPECT_EQ(after->text(), "SWR (After ATU)");
 
@@ -843,7 +867,7 @@ TEST_F(ConnectionsWindowTest, ReportBoxesFollowTheProtocolAsOneTable)
     row->setAmplifier(amp);
     amp->setInterfaceProtocol(kType1);
     QStringList ticked;
-    for (QCheckBox* box : c.reportItems)
+    for (QCheckBox* box : items)
         if (box->isChecked())
             ticked << box->text();
     EXPECT_EQ(ticked, (QStringList{"Virtual LED status", "Memory bank", "Band", "Power level", "Output power"}));
@@ -857,16 +881,17 @@ TEST_F(ConnectionsWindowTest, SliderLabelsKeepTheirDecimalPointUnderACommaLocale
 
     auto row = connection("Speech");
     ConnectionsView* view = openWindow();
-    const auto& c = select(view, row)->controls();
-    const QString volume = c.volumeLabel->text();
-    const QString rate = c.rateLabel->text();
-    c.volume->setValue(20);
-    const QString top = c.volumeLabel->text();
+    ConnectionView* editor = select(view, row);
+    const AudibleReportSection* report = editor->audibleReport();
+    const QString volume = report->volumeLabel()->text();
+    const QString rate = report->rateLabel()->text();
+    report->volume()->setValue(20);
+    const QString top = report->volumeLabel()->text();
     const float stored = row->Announce()->volume();
-    c.rate->setValue(2);
-    const QString bottom = c.rateLabel->text();
+    report->rate()->setValue(2);
+    const QString bottom = report->rateLabel()->text();
     row->setNetPort(12345);
-    const QString port = c.netPortText->text();
+    const QString port = editor->interfacing()->network()->adapter()->portText()->text();
 
     locale.restore();
 

@@ -1,23 +1,24 @@
-// The connection editor's last three sections: actions, miscellaneous
-// (default windows, LCD colour) and the spoken report.
+#include "ui/settings/ConnectionSections.h"
 
 #include "support/IPUtils.h"
-#include "ui/settings/ConnectionFormParts.h"
-#include "ui/settings/ConnectionView.h"
+#include "ui/widgets/FormParts.h"
 #include "ui/widgets/LCDColourPicker.h"
 #include "ui/widgets/Switch.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
-#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
-using namespace connectionform;
+using namespace formparts;
 
 namespace {
 
@@ -76,73 +77,124 @@ constexpr std::size_t kSWRAfterATU = 8;
 
 } // namespace
 
-QWidget* ConnectionView::buildActions()
+// --- IdentitySection
+
+IdentitySection::IdentitySection(std::shared_ptr<DBModelConnection> connection, QWidget* parent)
+    : QWidget(parent), connection_(std::move(connection))
 {
-    QVBoxLayout* rows = nullptr;
-    QGroupBox* box = groupBox(this, &rows);
-    box->setObjectName(QStringLiteral("actions"));
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
 
-    c_.autoConnect = new Switch(box);
-    describe(c_.autoConnect, QStringLiteral("Auto connect"),
-             QStringLiteral("Select to Auto connect with amplifier on App launch"));
-    labelledRow(rows, QStringLiteral("Auto connect with amplifier on App launch"), c_.autoConnect, box);
-    connect(c_.autoConnect, &Switch::clicked, this, [this](bool on) { connection_->setAutoConnect(on); });
+    auto* enableRow = new QHBoxLayout;
+    enableRow->addStretch(1);
+    enableRow->addWidget(plainLabel(QStringLiteral("Enable"), this));
+    enable_ = new Switch(this);
+    enable_->setObjectName(QStringLiteral("enable"));
+    describe(enable_, QStringLiteral("Toggle enable connection"), QStringLiteral("Select to toggle this connection"));
+    enableRow->addWidget(enable_);
+    rows->addLayout(enableRow);
+    connect(enable_, &Switch::clicked, this, [this](bool on) { connection_->setEnabled(on); });
 
-    c_.sendOffCmd = new Switch(box);
-    describe(c_.sendOffCmd, QStringLiteral("Send Off command"),
-             QStringLiteral("Select to Send Off command to amplifier on disconnect"));
-    labelledRow(rows, QStringLiteral("Send Off command to amplifier on disconnect"), c_.sendOffCmd, box);
-    connect(c_.sendOffCmd, &Switch::clicked, this, [this](bool on) { connection_->setSendOffCmd(on); });
-    return box;
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(plainLabel(QStringLiteral("Name:"), this));
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("name"));
+    name_->setPlaceholderText(QStringLiteral("Required"));
+    describe(name_, QStringLiteral("Connection name"), QStringLiteral("Enter the name of this connection"));
+    nameRow->addWidget(name_, 1);
+    rows->addLayout(nameRow);
+    connect(name_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { connection_->setName(text.toStdString()); });
 }
 
-QWidget* ConnectionView::buildMiscellaneous()
+void IdentitySection::sync()
 {
-    QVBoxLayout* rows = nullptr;
-    QGroupBox* box = groupBox(this, &rows);
-    box->setObjectName(QStringLiteral("miscellaneous"));
+    enable_->setChecked(connection_->enabled());
+    const QString name = QString::fromStdString(connection_->name());
+    if (name_->text() != name)
+        name_->setText(name);
+}
 
-    rows->addWidget(plainLabel(QStringLiteral("Default windows:"), box));
+// --- ActionsSection
+
+ActionsSection::ActionsSection(std::shared_ptr<DBModelConnection> connection, QWidget* parent)
+    : QGroupBox(parent), connection_(std::move(connection))
+{
+    setObjectName(QStringLiteral("actions"));
+    QVBoxLayout* rows = boxRows(this);
+
+    autoConnect_ = new Switch(this);
+    describe(autoConnect_, QStringLiteral("Auto connect"),
+             QStringLiteral("Select to Auto connect with amplifier on App launch"));
+    rows->addWidget(settingRow(QStringLiteral("Auto connect with amplifier on App launch"), autoConnect_, this));
+    connect(autoConnect_, &Switch::clicked, this, [this](bool on) { connection_->setAutoConnect(on); });
+
+    sendOffCmd_ = new Switch(this);
+    describe(sendOffCmd_, QStringLiteral("Send Off command"),
+             QStringLiteral("Select to Send Off command to amplifier on disconnect"));
+    rows->addWidget(settingRow(QStringLiteral("Send Off command to amplifier on disconnect"), sendOffCmd_, this));
+    connect(sendOffCmd_, &Switch::clicked, this, [this](bool on) { connection_->setSendOffCmd(on); });
+}
+
+void ActionsSection::sync()
+{
+    autoConnect_->setChecked(connection_->autoConnect());
+    sendOffCmd_->setChecked(connection_->sendOffCmd());
+}
+
+// --- MiscellaneousSection
+
+MiscellaneousSection::MiscellaneousSection(std::shared_ptr<DBModelConnection> connection, Sources sources,
+                                           QWidget* tabAfter, QWidget* parent)
+    : QGroupBox(parent), connection_(std::move(connection)), sources_(std::move(sources)), tabAfter_(tabAfter)
+{
+    setObjectName(QStringLiteral("miscellaneous"));
+    QVBoxLayout* rows = boxRows(this);
+
+    rows->addWidget(plainLabel(QStringLiteral("Default windows:"), this));
     defaultWindowRows_ = new QVBoxLayout;
     defaultWindowRows_->setContentsMargins(0, 0, 0, 0);
     rows->addLayout(defaultWindowRows_);
 
-    c_.dismissDefaultWindows = new Switch(box);
-    describe(c_.dismissDefaultWindows, QStringLiteral("Close default windows"),
+    dismissDefaultWindows_ = new Switch(this);
+    describe(dismissDefaultWindows_, QStringLiteral("Close default windows"),
              QStringLiteral("Select to close default windows on connection stop"));
-    labelledRow(rows, QStringLiteral("Close default windows on connection stop:"), c_.dismissDefaultWindows, box);
-    connect(c_.dismissDefaultWindows, &Switch::clicked, this,
+    rows->addWidget(
+        settingRow(QStringLiteral("Close default windows on connection stop:"), dismissDefaultWindows_, this));
+    connect(dismissDefaultWindows_, &Switch::clicked, this,
             [this](bool on) { connection_->setDismissDefaultWindowsOnClose(on); });
 
     auto* colourRow = new QHBoxLayout;
     colourRow->setContentsMargins(0, 10, 0, 0);
-    colourRow->addWidget(plainLabel(QStringLiteral("LCD colour:"), box));
+    colourRow->addWidget(plainLabel(QStringLiteral("LCD colour:"), this));
     colourRow->addStretch(1);
-    c_.lcdColour = new LCDColourPicker(box);
-    c_.lcdColour->setObjectName(QStringLiteral("lcdColour"));
-    describe(c_.lcdColour, QStringLiteral("LCD colour"), QStringLiteral("Choose an LCD panel colour display"));
-    colourRow->addWidget(c_.lcdColour);
+    lcdColour_ = new LCDColourPicker(this);
+    lcdColour_->setObjectName(QStringLiteral("lcdColour"));
+    describe(lcdColour_, QStringLiteral("LCD colour"), QStringLiteral("Choose an LCD panel colour display"));
+    colourRow->addWidget(lcdColour_);
     rows->addLayout(colourRow);
-    connect(c_.lcdColour, &LCDColourPicker::chosen, this,
+    connect(lcdColour_, &LCDColourPicker::chosen, this,
             [this](enumLCDColours colour) { connection_->setLCDPanelColour(std::string(rawValue(colour))); });
-    return box;
+
+    defaultWindowsWatch_ = sources_.defaultWindows->observe([this] { syncDefaultWindows(); });
+    windowTypesWatch_ = sources_.windowTypes->observe([this] { syncDefaultWindows(); });
 }
 
-void ConnectionView::syncActions()
+MiscellaneousSection::~MiscellaneousSection() = default;
+
+void MiscellaneousSection::sync()
 {
-    c_.autoConnect->setChecked(connection_->autoConnect());
-    c_.sendOffCmd->setChecked(connection_->sendOffCmd());
-    c_.dismissDefaultWindows->setChecked(connection_->dismissDefaultWindowsOnClose());
-    c_.lcdColour->setStoredText(connection_->LCDPanelColour());
+    dismissDefaultWindows_->setChecked(connection_->dismissDefaultWindowsOnClose());
+    lcdColour_->setStoredText(connection_->LCDPanelColour());
 }
 
-void ConnectionView::rebuildDefaultWindows()
+void MiscellaneousSection::syncDefaultWindows()
 {
     // For each window type, the first of this connection's rows the query
     // gives; types without one show nothing.
-    decltype(shownDefaultWindows_) pairs;
-    const auto rows = defaultWindows_->rows();
-    for (const auto& type : windowTypes_->rows()) {
+    decltype(rows_) pairs;
+    const auto rows = sources_.defaultWindows->rows();
+    for (const auto& type : sources_.windowTypes->rows()) {
         for (const auto& row : rows) {
             const auto t = row->WindowType();
             const auto c = row->Connection();
@@ -154,19 +206,19 @@ void ConnectionView::rebuildDefaultWindows()
         }
     }
 
-    if (pairs != shownDefaultWindows_) {
-        shownDefaultWindows_ = std::move(pairs);
-        defaultWindowRowWatches_.clear();
-        c_.defaultWindows.clear();
+    if (pairs != rows_) {
+        rows_ = std::move(pairs);
+        rowWatches_.clear();
+        shown_.clear();
         while (QLayoutItem* item = defaultWindowRows_->takeAt(0)) {
             delete item->widget();
             delete item;
         }
-        for (const auto& [type, row] : shownDefaultWindows_) {
+        for (const auto& [type, row] : rows_) {
             auto* line = new QWidget(this);
             auto* layout = new QHBoxLayout(line);
             layout->setContentsMargins(20, 0, 5, 0);
-            const QString human = qs(type->humanName());
+            const QString human = QString::fromStdString(type->humanName());
             QLabel* label = plainLabel(human, line);
             layout->addWidget(label);
             layout->addStretch(1);
@@ -175,7 +227,7 @@ void ConnectionView::rebuildDefaultWindows()
                      QStringLiteral("Select to open ") + human + QStringLiteral(" window on connection start"));
             layout->addWidget(sw);
             defaultWindowRows_->addWidget(line);
-            c_.defaultWindows.emplace_back(label, sw);
+            shown_.emplace_back(label, sw);
 
             std::weak_ptr<DBModelDefaultWindow> weak = row;
             connect(sw, &Switch::clicked, this, [this, weak](bool on) {
@@ -183,10 +235,10 @@ void ConnectionView::rebuildDefaultWindows()
                     r->setSelected(on);
                     // Stored at once; a failed save leaves the change for a
                     // later one.
-                    (void)modelContext_.save();
+                    (void)sources_.modelContext.save();
                 }
             });
-            defaultWindowRowWatches_.push_back(row->observe([sw, weak](std::string_view field) {
+            rowWatches_.push_back(row->observe([sw, weak](std::string_view field) {
                 if (field == "selected")
                     if (auto r = weak.lock())
                         sw->setChecked(r->selected());
@@ -194,21 +246,24 @@ void ConnectionView::rebuildDefaultWindows()
         }
         // Rows made after the form keep their place in the Tab order: after
         // the actions, before the rest of the section.
-        QWidget* previous = c_.sendOffCmd;
-        for (const auto& shown : c_.defaultWindows) {
+        QWidget* previous = tabAfter_;
+        for (const auto& shown : shown_) {
             setTabOrder(previous, shown.second);
             previous = shown.second;
         }
     }
-    for (std::size_t i = 0; i < shownDefaultWindows_.size(); ++i)
-        c_.defaultWindows[i].second->setChecked(shownDefaultWindows_[i].second->selected());
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        shown_[i].second->setChecked(rows_[i].second->selected());
 }
 
-QWidget* ConnectionView::buildAudibleReport()
+// --- AudibleReportSection
+
+AudibleReportSection::AudibleReportSection(std::shared_ptr<DBModelConnection> connection,
+                                           std::shared_ptr<DBModelAnnounce> announcement, QWidget* parent)
+    : QGroupBox(parent), connection_(std::move(connection)), announcement_(std::move(announcement))
 {
-    QVBoxLayout* rows = nullptr;
-    QGroupBox* box = groupBox(this, &rows);
-    box->setObjectName(QStringLiteral("audibleReport"));
+    setObjectName(QStringLiteral("audibleReport"));
+    QVBoxLayout* rows = boxRows(this);
 
     struct SliderSpec {
         QSlider** slider;
@@ -218,9 +273,9 @@ QWidget* ConnectionView::buildAudibleReport()
         void (DBModelAnnounce::*set)(float);
     };
     const SliderSpec sliders[] = {
-        {&c_.volume, &c_.volumeLabel, "Announcement volumne", "Down to reduce volume, Up to increase volumne",
+        {&volume_, &volumeLabel_, "Announcement volumne", "Down to reduce volume, Up to increase volumne",
          &DBModelAnnounce::setVolume},
-        {&c_.rate, &c_.rateLabel, "Speech rate", "Down to reduce speech rate, Up to increase speech rate",
+        {&rate_, &rateLabel_, "Speech rate", "Down to reduce speech rate, Up to increase speech rate",
          &DBModelAnnounce::setRate},
     };
     bool first = true;
@@ -229,11 +284,11 @@ QWidget* ConnectionView::buildAudibleReport()
         if (first)
             row->setContentsMargins(0, 20, 0, 0);
         first = false;
-        QLabel* label = plainLabel(QString(), box);
+        QLabel* label = plainLabel(QString(), this);
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("Speech rate: 10.0")));
         row->addWidget(label);
         row->addSpacing(20);
-        auto* slider = new QSlider(Qt::Horizontal, box);
+        auto* slider = new QSlider(Qt::Horizontal, this);
         slider->setRange(kSliderMin, kSliderMax);
         slider->setSingleStep(1);
         slider->setPageStep(2);
@@ -242,8 +297,7 @@ QWidget* ConnectionView::buildAudibleReport()
         describe(slider, QString::fromLatin1(spec.accessibleName), QString::fromLatin1(spec.hint));
         row->addWidget(slider, 1);
         rows->addLayout(row);
-        const auto set = spec.set;
-        connect(slider, &QSlider::valueChanged, this, [this, set](int position) {
+        connect(slider, &QSlider::valueChanged, this, [this, set = spec.set](int position) {
             if (!syncing_)
                 ((*announcement_).*set)(static_cast<float>(position) / 2.0F);
         });
@@ -252,16 +306,16 @@ QWidget* ConnectionView::buildAudibleReport()
     }
 
     rows->addSpacing(10);
-    auto* divider = new QFrame(box);
+    auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
     rows->addWidget(divider);
     rows->addSpacing(10);
-    QLabel* intro = plainLabel(QStringLiteral("Select the information included in the spoken report:"), box);
+    QLabel* intro = plainLabel(QStringLiteral("Select the information included in the spoken report:"), this);
     intro->setContentsMargins(0, 0, 0, 10);
     rows->addWidget(intro);
 
-    auto* gridHost = new QWidget(box);
+    auto* gridHost = new QWidget(this);
     reportGrid_ = new QGridLayout(gridHost);
     reportGrid_->setContentsMargins(20, 0, 0, 0);
     reportGrid_->setHorizontalSpacing(40);
@@ -270,28 +324,30 @@ QWidget* ConnectionView::buildAudibleReport()
     for (const ReportItem& item : kReportItems) {
         auto* check = new QCheckBox(QString::fromLatin1(item.label), gridHost);
         describe(check, QString::fromLatin1(item.label), QString::fromLatin1(item.hint));
-        const auto set = item.set;
-        connect(check, &QCheckBox::clicked, this, [this, set](bool on) { ((*announcement_).*set)(on); });
-        c_.reportItems.push_back(check);
+        connect(check, &QCheckBox::clicked, this, [this, set = item.set](bool on) { ((*announcement_).*set)(on); });
+        reportItems_.push_back(check);
     }
     rows->addWidget(gridHost);
-    return box;
+
+    announcementWatch_ = announcement_->observe([this](std::string_view) { sync(); });
 }
 
-void ConnectionView::syncAnnouncement()
+AudibleReportSection::~AudibleReportSection() = default;
+
+void AudibleReportSection::sync()
 {
     syncing_ = true;
-    c_.volume->setValue(sliderPosition(announcement_->volume()));
-    c_.volumeLabel->setText(QStringLiteral("Volume: ") + oneDecimal(announcement_->volume()));
-    c_.rate->setValue(sliderPosition(announcement_->rate()));
-    c_.rateLabel->setText(QStringLiteral("Speech rate: ") + oneDecimal(announcement_->rate()));
-    for (std::size_t i = 0; i < c_.reportItems.size(); ++i)
-        c_.reportItems[i]->setChecked(((*announcement_).*kReportItems[i].get)());
+    volume_->setValue(sliderPosition(announcement_->volume()));
+    volumeLabel_->setText(QStringLiteral("Volume: ") + oneDecimal(announcement_->volume()));
+    rate_->setValue(sliderPosition(announcement_->rate()));
+    rateLabel_->setText(QStringLiteral("Speech rate: ") + oneDecimal(announcement_->rate()));
+    for (std::size_t i = 0; i < reportItems_.size(); ++i)
+        reportItems_[i]->setChecked(((*announcement_).*kReportItems[i].get)());
     syncing_ = false;
-    syncReportItems();
+    syncItems();
 }
 
-void ConnectionView::syncReportItems()
+void AudibleReportSection::syncItems()
 {
     // "Memory bank" only for the Type 1 family, by its exact text; the SWR
     // after the ATU is not spoken for the Rev 2.0 models, whose single SWR
@@ -299,19 +355,19 @@ void ConnectionView::syncReportItems()
     const std::shared_ptr<DBModelAmplifier> amplifier = connection_->Amplifier();
     const std::optional<std::string> protocol =
         amplifier ? std::optional<std::string>(amplifier->interfaceProtocol()) : std::nullopt;
-    std::vector<bool> shown(c_.reportItems.size(), true);
+    std::vector<bool> shown(reportItems_.size(), true);
     shown[kMemoryBank] = protocol && *protocol == kTypeOneProtocol;
     shown[kSWRAfterATU] = !IsRev20Protocol(protocol ? std::optional<std::string_view>(*protocol) : std::nullopt);
 
     // A hidden box leaves no gap: each row of three packs its shown boxes.
-    for (QCheckBox* check : c_.reportItems)
+    for (QCheckBox* check : reportItems_)
         reportGrid_->removeWidget(check);
     for (std::size_t row = 0; row < 4; ++row) {
         int column = 0;
         for (std::size_t i = row * 3; i < row * 3 + 3; ++i) {
-            c_.reportItems[i]->setVisible(shown[i]);
+            reportItems_[i]->setVisible(shown[i]);
             if (shown[i])
-                reportGrid_->addWidget(c_.reportItems[i], static_cast<int>(row), column++, Qt::AlignLeft);
+                reportGrid_->addWidget(reportItems_[i], static_cast<int>(row), column++, Qt::AlignLeft);
         }
     }
 }

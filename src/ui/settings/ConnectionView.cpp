@@ -2,7 +2,9 @@
 
 #include "support/FileLogger.h"
 #include "support/IPUtils.h"
-#include "ui/settings/ConnectionFormParts.h"
+#include "ui/settings/ConnectionInterfacing.h"
+#include "ui/settings/ConnectionSections.h"
+#include "ui/widgets/FormParts.h"
 #include "ui/widgets/RadioButtonField.h"
 #include "ui/widgets/StateLamp.h"
 #include "ui/widgets/Stepper.h"
@@ -10,6 +12,7 @@
 #include "ui/widgets/VerticalScrollArea.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -17,7 +20,7 @@
 
 #include <algorithm>
 
-using namespace connectionform;
+using namespace formparts;
 
 namespace {
 
@@ -49,8 +52,7 @@ ConnectionView::ConnectionView(std::shared_ptr<DBModelConnection> connection,
       modelContext_(services.modelContext),
       dataModel_(services.dataModel),
       fileLogger_(services.fileLogger),
-      serialDevices_(std::move(services.serialDevices)),
-      serialDeviceRefused_(std::move(services.serialDeviceRefused))
+      serialDevices_(std::move(services.serialDevices))
 {
     setObjectName(QStringLiteral("ConnectionView"));
     // The form scrolls by itself, so it takes all the height it is given.
@@ -69,49 +71,24 @@ ConnectionView::ConnectionView(std::shared_ptr<DBModelConnection> connection,
     linkState_->hide();
 
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(buildIdentity());
+    identity_ = new IdentitySection(connection_, this);
+    outer->addWidget(identity_);
 
     // The form scrolls up and down, never sideways: the window keeps it
     // whole in width.
     auto* scroll = new VerticalScrollArea(this);
     scroll->setObjectName(QStringLiteral("connectionForm"));
-    auto* form = new QWidget(scroll);
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 8, 0);
-
-    auto* amplifierRow = new QHBoxLayout;
-    amplifierRow->addWidget(plainLabel(QStringLiteral("Amplifier:"), form));
-    amplifierRow->addStretch(1);
-    c_.amplifier = new QComboBox(form);
-    c_.amplifier->setObjectName(QStringLiteral("amplifierPicker"));
-    c_.amplifier->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    describe(c_.amplifier, QStringLiteral("Amplifier"), QStringLiteral("Choose the amplifier model"));
-    amplifierRow->addWidget(c_.amplifier);
-    column->addLayout(amplifierRow);
-    connect(c_.amplifier, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0 && static_cast<std::size_t>(index) < pickerAmplifiers_.size())
-            connection_->setAmplifier(pickerAmplifiers_[static_cast<std::size_t>(index)]);
-    });
-
-    column->addWidget(buildInterfacing());
-    column->addWidget(sectionTitle(QStringLiteral("Actions"), form));
-    column->addWidget(buildActions());
-    column->addWidget(sectionTitle(QStringLiteral("Miscellaneous"), form));
-    column->addWidget(buildMiscellaneous());
-    column->addWidget(sectionTitle(QStringLiteral("Audible report"), form));
-    column->addWidget(buildAudibleReport());
-    column->addStretch(1);
-    scroll->setContent(form);
+    scroll->setContent(buildForm(scroll, std::move(services.serialDeviceRefused)));
     outer->addWidget(scroll, 1);
 
-    c_.lockWarning = boldLabel(QString::fromLatin1(kLockWarning), this);
-    c_.lockWarning->setObjectName(QStringLiteral("lockWarning"));
-    c_.lockWarning->setContentsMargins(0, 10, 0, 0);
-    c_.lockWarning->setAlignment(Qt::AlignHCenter);
-    QPalette red = c_.lockWarning->palette();
+    lockWarning_ = boldLabel(QString::fromLatin1(kLockWarning), this);
+    lockWarning_->setObjectName(QStringLiteral("lockWarning"));
+    lockWarning_->setContentsMargins(0, 10, 0, 0);
+    lockWarning_->setAlignment(Qt::AlignHCenter);
+    QPalette red = lockWarning_->palette();
     red.setColor(QPalette::WindowText, Qt::red);
-    c_.lockWarning->setPalette(red);
-    outer->addWidget(c_.lockWarning);
+    lockWarning_->setPalette(red);
+    outer->addWidget(lockWarning_);
 
     // The model shown first runs no rule; a different one than the previous
     // editor showed does.
@@ -121,59 +98,59 @@ ConnectionView::ConnectionView(std::shared_ptr<DBModelConnection> connection,
         amplifierChanged();
 
     connectionWatch_ = connection_->observe([this](std::string_view field) { onConnectionField(field); });
-    announcementWatch_ = announcement_->observe([this](std::string_view) { syncAnnouncement(); });
     amplifiersQueryWatch_ = amplifiers_->observe([this] { syncAmplifierPicker(); });
-    defaultWindowsQueryWatch_ = defaultWindows_->observe([this] { rebuildDefaultWindows(); });
-    windowTypesQueryWatch_ = windowTypes_->observe([this] { rebuildDefaultWindows(); });
     connect(linkState_, &StateLamp::stateChanged, this, &ConnectionView::applyLock);
 
     syncAmplifierPicker();
     syncConnection();
-    syncAnnouncement();
-    rebuildDefaultWindows();
+    audibleReport_->sync();
+    miscellaneous_->syncDefaultWindows();
     applyLock();
     LoadData();
+}
+
+QWidget* ConnectionView::buildForm(QWidget* parent, std::function<bool(const std::string&)> serialDeviceRefused)
+{
+    auto* form = new QWidget(parent);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 8, 0);
+
+    auto* amplifierRow = new QHBoxLayout;
+    amplifierRow->addWidget(plainLabel(QStringLiteral("Amplifier:"), form));
+    amplifierRow->addStretch(1);
+    amplifierPicker_ = new QComboBox(form);
+    amplifierPicker_->setObjectName(QStringLiteral("amplifierPicker"));
+    amplifierPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    describe(amplifierPicker_, QStringLiteral("Amplifier"), QStringLiteral("Choose the amplifier model"));
+    amplifierRow->addWidget(amplifierPicker_);
+    column->addLayout(amplifierRow);
+    connect(amplifierPicker_, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && static_cast<std::size_t>(index) < pickerAmplifiers_.size())
+            connection_->setAmplifier(pickerAmplifiers_[static_cast<std::size_t>(index)]);
+    });
+
+    interfacing_ = new InterfacingSection(connection_, std::move(serialDeviceRefused), form);
+    column->addWidget(interfacing_);
+    column->addWidget(sectionTitle(QStringLiteral("Actions"), form));
+    actions_ = new ActionsSection(connection_, form);
+    column->addWidget(actions_);
+    column->addWidget(sectionTitle(QStringLiteral("Miscellaneous"), form));
+    miscellaneous_ = new MiscellaneousSection(connection_, {modelContext_, defaultWindows_, windowTypes_},
+                                              actions_->sendOffCmd(), form);
+    column->addWidget(miscellaneous_);
+    column->addWidget(sectionTitle(QStringLiteral("Audible report"), form));
+    audibleReport_ = new AudibleReportSection(connection_, announcement_, form);
+    column->addWidget(audibleReport_);
+    column->addStretch(1);
+    return form;
 }
 
 ConnectionView::~ConnectionView()
 {
     // No row or query may call into a half-destroyed editor.
     connectionWatch_.reset();
-    announcementWatch_.reset();
     amplifierRowWatch_.reset();
-    defaultWindowsQueryWatch_.reset();
-    windowTypesQueryWatch_.reset();
     amplifiersQueryWatch_.reset();
-    defaultWindowRowWatches_.clear();
-}
-
-QWidget* ConnectionView::buildIdentity()
-{
-    auto* box = new QWidget(this);
-    auto* rows = new QVBoxLayout(box);
-    rows->setContentsMargins(0, 0, 0, 0);
-
-    auto* enableRow = new QHBoxLayout;
-    enableRow->addStretch(1);
-    enableRow->addWidget(plainLabel(QStringLiteral("Enable"), box));
-    c_.enable = new Switch(box);
-    c_.enable->setObjectName(QStringLiteral("enable"));
-    describe(c_.enable, QStringLiteral("Toggle enable connection"), QStringLiteral("Select to toggle this connection"));
-    enableRow->addWidget(c_.enable);
-    rows->addLayout(enableRow);
-    connect(c_.enable, &Switch::clicked, this, [this](bool on) { connection_->setEnabled(on); });
-
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(plainLabel(QStringLiteral("Name:"), box));
-    c_.name = new QLineEdit(box);
-    c_.name->setObjectName(QStringLiteral("name"));
-    c_.name->setPlaceholderText(QStringLiteral("Required"));
-    describe(c_.name, QStringLiteral("Connection name"), QStringLiteral("Enter the name of this connection"));
-    nameRow->addWidget(c_.name, 1);
-    rows->addLayout(nameRow);
-    connect(c_.name, &QLineEdit::textEdited, this,
-            [this](const QString& text) { connection_->setName(text.toStdString()); });
-    return box;
 }
 
 void ConnectionView::onConnectionField(std::string_view field)
@@ -184,7 +161,7 @@ void ConnectionView::onConnectionField(std::string_view field)
             shownAmplifier_ = std::move(now);
             watchAmplifierRow();
             syncAmplifierPicker();
-            syncReportItems();
+            audibleReport_->syncItems();
             amplifierChanged();
         }
         return;
@@ -206,7 +183,7 @@ void ConnectionView::watchAmplifierRow()
         return;
     amplifierRowWatch_ = shownAmplifier_->observe([this](std::string_view field) {
         if (field == "interfaceProtocol")
-            syncReportItems();
+            audibleReport_->syncItems();
     });
 }
 
@@ -224,33 +201,33 @@ void ConnectionView::syncAmplifierPicker()
 {
     const auto rows = amplifiers_->rows();
     const bool sameRows = rows == pickerAmplifiers_;
-    const QSignalBlocker block(c_.amplifier);
+    const QSignalBlocker block(amplifierPicker_);
     if (!sameRows) {
         pickerAmplifiers_ = rows;
-        c_.amplifier->clear();
+        amplifierPicker_->clear();
         for (const auto& amp : pickerAmplifiers_)
-            c_.amplifier->addItem(qs(amp->name()));
+            amplifierPicker_->addItem(QString::fromStdString(amp->name()));
     } else {
         for (std::size_t i = 0; i < pickerAmplifiers_.size(); ++i)
-            c_.amplifier->setItemText(static_cast<int>(i), qs(pickerAmplifiers_[i]->name()));
+            amplifierPicker_->setItemText(static_cast<int>(i), QString::fromStdString(pickerAmplifiers_[i]->name()));
     }
     const auto it = std::find(pickerAmplifiers_.begin(), pickerAmplifiers_.end(), shownAmplifier_);
-    c_.amplifier->setCurrentIndex(shownAmplifier_ && it != pickerAmplifiers_.end()
-                                      ? static_cast<int>(it - pickerAmplifiers_.begin())
-                                      : -1);
+    amplifierPicker_->setCurrentIndex(shownAmplifier_ && it != pickerAmplifiers_.end()
+                                          ? static_cast<int>(it - pickerAmplifiers_.begin())
+                                          : -1);
 }
 
 void ConnectionView::syncConnection()
 {
-    syncing_ = true;
-    c_.enable->setChecked(connection_->enabled());
-    const QString name = qs(connection_->name());
-    if (c_.name->text() != name)
-        c_.name->setText(name);
-    syncInterfacing();
-    syncModbus();
-    syncActions();
-    syncing_ = false;
+    identity_->sync();
+    interfacing_->sync(ValidNetID.isValid, ValidModBusEndpoint.isValid);
+    actions_->sync();
+    miscellaneous_->sync();
+}
+
+const std::vector<std::string>& ConnectionView::interfaces() const
+{
+    return interfacing_->serial()->devices();
 }
 
 void ConnectionView::LoadData()
@@ -288,19 +265,19 @@ void ConnectionView::LoadData()
     }
 
     // 3. The devices the system lists now.
-    Interfaces = serialDevices_ ? serialDevices_() : std::vector<std::string>{};
+    std::vector<std::string> devices = serialDevices_ ? serialDevices_() : std::vector<std::string>{};
     fileLogger_.Log(enumLogLevel::debug, kClass, kLoadData,
-                    "The following list of interfaces are known to the system: " + quotedList(Interfaces));
+                    "The following list of interfaces are known to the system: " + quotedList(devices));
 
     // 4. A stored device that has gone stays choosable, so the stored value
     // is never lost by opening the editor.
     const std::string stored = connection_->interface();
-    if (std::find(Interfaces.begin(), Interfaces.end(), stored) == Interfaces.end()) {
+    if (std::find(devices.begin(), devices.end(), stored) == devices.end()) {
         fileLogger_.Log(enumLogLevel::info, kClass, kLoadData,
                         "Existing selected interface is not known to this system.  Perhaps its been removed.");
         fileLogger_.Log(enumLogLevel::info, kClass, kLoadData,
                         "Adding existing interface to list of valid interfaces: " + stored);
-        Interfaces.push_back(stored);
+        devices.push_back(stored);
     }
 
     // 5. Both endpoints.
@@ -308,14 +285,24 @@ void ConnectionView::LoadData()
     ValidNetID = ip.validateNetEndpoint(connection_->netEndpoint());
     ValidModBusEndpoint = ip.validateNetEndpoint(connection_->modBusTcpEndpoint());
 
-    syncInterfacePicker();
+    interfacing_->serial()->setDevices(std::move(devices));
     syncConnection();
 }
 
 std::vector<QWidget*> ConnectionView::lockedControls() const
 {
-    return {c_.enable,  c_.amplifier,   c_.serial,  c_.network,        c_.interfacePicker,
-            c_.bitRate, c_.netEndpoint, c_.netPort, c_.modBusEndpoint, c_.modBusPort};
+    const SerialSection* serial = interfacing_->serial();
+    const NetworkSection* network = interfacing_->network();
+    return {identity_->enableSwitch(),
+            amplifierPicker_,
+            interfacing_->serialButton(),
+            interfacing_->networkButton(),
+            serial->interfacePicker(),
+            serial->bitRatePicker(),
+            network->adapter()->addressField(),
+            network->adapter()->portStepper(),
+            network->modbus()->gateway()->addressField(),
+            network->modbus()->gateway()->portStepper()};
 }
 
 void ConnectionView::applyLock()
@@ -323,5 +310,5 @@ void ConnectionView::applyLock()
     locked_ = linkState_->state() != enumStateModelStates::InterfaceClosed;
     for (QWidget* control : lockedControls())
         control->setEnabled(!locked_);
-    c_.lockWarning->setVisible(locked_);
+    lockWarning_->setVisible(locked_);
 }

@@ -2,7 +2,9 @@
 
 // The editor of one stored connection: identity (enable, name, amplifier
 // model), interfacing (serial or network, Modbus wake and sleep), actions,
-// miscellaneous (default windows, LCD colour) and the spoken report.
+// miscellaneous (default windows, LCD colour) and the spoken report, each a
+// section that owns its controls (ConnectionSections.h,
+// ConnectionInterfacing.h).
 //
 // Every control writes its field of the connection row (or its announcement
 // row) the moment the user changes it; the main context's automatic save
@@ -19,7 +21,6 @@
 // the selected row and destroyed when the selection moves; the store
 // context, registry and logger outlive it.
 
-#include <QPointer>
 #include <QWidget>
 
 #include "control/DMRoot.h"
@@ -33,21 +34,15 @@
 #include <string>
 #include <vector>
 
+class ActionsSection;
+class AudibleReportSection;
 class FileLogger;
-class LCDColourPicker;
-class QCheckBox;
+class IdentitySection;
+class InterfacingSection;
+class MiscellaneousSection;
 class QComboBox;
-class QGridLayout;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSlider;
-class QVBoxLayout;
-class RadioButtonField;
 class StateLamp;
-class Stepper;
-class Switch;
 
 class ConnectionView : public QWidget {
     Q_OBJECT
@@ -84,96 +79,28 @@ public:
     void LoadData();
 
     // --- view state
-    const std::vector<std::string>& interfaces() const { return Interfaces; }
+    const std::vector<std::string>& interfaces() const;
     const ValidateNetEndpointResult& validNetID() const { return ValidNetID; }
     const ValidateNetEndpointResult& validModBusEndpoint() const { return ValidModBusEndpoint; }
     bool locked() const { return locked_; }
 
-    // --- controls, for tests and the accessibility tree
-    struct Controls {
-        Switch* enable = nullptr;
-        QLineEdit* name = nullptr;
-        QComboBox* amplifier = nullptr;
-        RadioButtonField* serial = nullptr;
-        RadioButtonField* network = nullptr;
-        QGroupBox* serialBox = nullptr;
-        QComboBox* interfacePicker = nullptr;
-        QComboBox* bitRate = nullptr;
-        Switch* raiseRTS = nullptr;
-        Switch* dropRTS = nullptr;
-        Switch* raiseDTR = nullptr;
-        Switch* dropDTR = nullptr;
-        QGroupBox* networkBox = nullptr;
-        QLineEdit* netEndpoint = nullptr;
-        QLabel* netPortText = nullptr;
-        // One stepper per port, with arrows for steps of 1000, 100 and 1
-        // (Page Up/Down take the first, Up/Down the last).
-        Stepper* netPort = nullptr;
-        Switch* modBusEnabled = nullptr;
-        QGroupBox* modBusBox = nullptr;
-        QLineEdit* modBusEndpoint = nullptr;
-        QLabel* modBusPortText = nullptr;
-        Stepper* modBusPort = nullptr;
-        QCheckBox* modBusForOn = nullptr;
-        Stepper* onUnit = nullptr;
-        Stepper* onFunction = nullptr;
-        Stepper* onRegister = nullptr;
-        Stepper* onCommand = nullptr;
-        QCheckBox* modBusForOff = nullptr;
-        Stepper* offUnit = nullptr;
-        Stepper* offFunction = nullptr;
-        Stepper* offRegister = nullptr;
-        Stepper* offCommand = nullptr;
-        QPushButton* modBusReset = nullptr;
-        Switch* autoConnect = nullptr;
-        Switch* sendOffCmd = nullptr;
-        // One per window type that has a row of this connection, in
-        // humanName order.
-        std::vector<std::pair<QLabel*, Switch*>> defaultWindows;
-        Switch* dismissDefaultWindows = nullptr;
-        LCDColourPicker* lcdColour = nullptr;
-        QSlider* volume = nullptr;
-        QLabel* volumeLabel = nullptr;
-        QSlider* rate = nullptr;
-        QLabel* rateLabel = nullptr;
-        // The twelve report items, in table order (LEDs, memory bank, input
-        // source, band, antenna, power level, output power, SWR before and
-        // after the ATU, PA voltage, PA current, temperatures).
-        std::vector<QCheckBox*> reportItems;
-        QLabel* lockWarning = nullptr;
-    };
-    const Controls& controls() const { return c_; }
+    // --- sections and controls, for tests and the accessibility tree
+    IdentitySection* identity() const { return identity_; }
+    QComboBox* amplifierPicker() const { return amplifierPicker_; }
+    InterfacingSection* interfacing() const { return interfacing_; }
+    ActionsSection* actions() const { return actions_; }
+    MiscellaneousSection* miscellaneous() const { return miscellaneous_; }
+    AudibleReportSection* audibleReport() const { return audibleReport_; }
+    QLabel* lockWarning() const { return lockWarning_; }
     // The controls the lock disables, in the order the form shows them.
     std::vector<QWidget*> lockedControls() const;
 
-    // Writes the creation defaults into the twelve Modbus fields (never
-    // modBusEnabled).
-    void resetModbusDefaults();
-
 private:
-    // --- building
-    QWidget* buildIdentity();
-    QWidget* buildInterfacing();
-    QGroupBox* buildSerialBox();
-    QGroupBox* buildNetworkBox();
-    QGroupBox* buildModbusBox();
-    QWidget* buildActions();
-    QWidget* buildMiscellaneous();
-    QWidget* buildAudibleReport();
-
-    // --- following the rows
+    QWidget* buildForm(QWidget* parent, std::function<bool(const std::string&)> serialDeviceRefused);
     void onConnectionField(std::string_view field);
     void syncConnection();
-    void syncInterfacing();
-    void syncModbus();
-    void syncActions();
-    void syncAnnouncement();
-    void syncReportItems();
     void syncAmplifierPicker();
-    void syncInterfacePicker();
-    void rebuildDefaultWindows();
     void watchAmplifierRow();
-    void amplifierShown(std::shared_ptr<DBModelAmplifier> amplifier, bool runRule);
     void amplifierChanged();
     void applyLock();
 
@@ -183,9 +110,7 @@ private:
     DMRoot& dataModel_;
     FileLogger& fileLogger_;
     std::function<std::vector<std::string>()> serialDevices_;
-    std::function<bool(const std::string&)> serialDeviceRefused_;
 
-    std::vector<std::string> Interfaces;
     ValidateNetEndpointResult ValidNetID;
     ValidateNetEndpointResult ValidModBusEndpoint;
     std::shared_ptr<DBModelAmplifier> shownAmplifier_;
@@ -195,18 +120,16 @@ private:
     std::shared_ptr<qvstore::LiveQuery<DBModelWindowType>> windowTypes_;
     std::shared_ptr<qvstore::LiveQuery<DBModelAmplifier>> amplifiers_;
     qvstore::Subscription connectionWatch_;
-    qvstore::Subscription announcementWatch_;
     qvstore::Subscription amplifierRowWatch_;
-    qvstore::Subscription defaultWindowsQueryWatch_;
-    qvstore::Subscription windowTypesQueryWatch_;
     qvstore::Subscription amplifiersQueryWatch_;
-    std::vector<qvstore::Subscription> defaultWindowRowWatches_;
-    std::vector<std::pair<std::shared_ptr<DBModelWindowType>, std::shared_ptr<DBModelDefaultWindow>>> shownDefaultWindows_;
     std::vector<std::shared_ptr<DBModelAmplifier>> pickerAmplifiers_;
 
-    Controls c_;
     StateLamp* linkState_ = nullptr;
-    QVBoxLayout* defaultWindowRows_ = nullptr;
-    QGridLayout* reportGrid_ = nullptr;
-    bool syncing_ = false;
+    IdentitySection* identity_ = nullptr;
+    QComboBox* amplifierPicker_ = nullptr;
+    InterfacingSection* interfacing_ = nullptr;
+    ActionsSection* actions_ = nullptr;
+    MiscellaneousSection* miscellaneous_ = nullptr;
+    AudibleReportSection* audibleReport_ = nullptr;
+    QLabel* lockWarning_ = nullptr;
 };
