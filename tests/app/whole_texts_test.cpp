@@ -6,10 +6,13 @@
 #include "router_test_support.h"
 
 #include "ui/activation/OverviewView.h"
+#include "ui/settings/GroupView.h"
+#include "ui/settings/GroupsView.h"
 #include "ui/widgets/ElidedLabel.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 
 using namespace windowtest;
@@ -93,6 +96,25 @@ TEST_F(WholeTexts, ALongNameEndsInAnEllipsisWithTheWholeNameInItsTooltipWherever
         EXPECT_GE(shown, 1) << "the name is shown somewhere";
         EXPECT_LT(window->width(), 900) << "the name widened the window";
     }
+
+    // The group editor offers the connection in its picker and lists it as
+    // a member.
+    auto* groups = qobject_cast<GroupsView*>(router_->windows("Groups").front()->centralWidget());
+    ASSERT_NE(groups, nullptr);
+    groups->frame().select(group);
+    settle();
+    GroupView* editor = groups->editor();
+    ASSERT_NE(editor, nullptr);
+    const QComboBox* picker = editor->connectionPicker();
+    ASSERT_EQ(picker->currentData(Qt::ToolTipRole).toString(), kLongName);
+    EXPECT_TRUE(picker->currentText().endsWith(QChar(0x2026))) << picker->currentText().toStdString();
+    EXPECT_EQ(picker->toolTip(), kLongName);
+    ASSERT_EQ(editor->memberList()->count(), 1);
+    const QListWidgetItem* member = editor->memberList()->item(0);
+    EXPECT_TRUE(member->text().endsWith(QChar(0x2026))) << member->text().toStdString();
+    EXPECT_EQ(member->toolTip(), kLongName);
+    EXPECT_EQ(member->data(Qt::AccessibleTextRole).toString(), kLongName);
+    EXPECT_LT(groups->window()->width(), 900) << "the name widened the window";
 }
 
 TEST_F(WholeTexts, OverviewStateColumnHoldsItsLongestState)

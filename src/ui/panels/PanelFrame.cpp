@@ -125,14 +125,8 @@ void PanelFrame::refreshEntries()
     picker_->addItem(QString::fromLatin1(kNoneEntry));
     // A long name ends in "…" rather than widening the window; the item
     // keeps the whole name for its tooltip and for screen readers.
-    const int widest = picker_->fontMetrics().averageCharWidth() * ElidedLabel::kNameCharacters;
-    for (const auto& entry : shownEntries_) {
-        const QString name = QString::fromStdString(entry.second);
-        picker_->addItem(elidedName(name, picker_->fontMetrics(), widest));
-        const int index = picker_->count() - 1;
-        picker_->setItemData(index, name, Qt::ToolTipRole);
-        picker_->setItemData(index, name, Qt::AccessibleTextRole);
-    }
+    for (const auto& entry : shownEntries_)
+        addNameEntry(picker_, QString::fromStdString(entry.second));
     syncPickerIndex();
 }
 
@@ -141,9 +135,7 @@ void PanelFrame::syncPickerIndex()
     const QSignalBlocker block(picker_);
     picker_->setCurrentIndex(pickerIndex());
     // The whole name of a chosen name that is cut, else the picker's hint.
-    const QString whole = picker_->currentData(Qt::ToolTipRole).toString();
-    picker_->setToolTip(!whole.isEmpty() && whole != picker_->currentText() ? whole
-                                                                             : QString::fromLatin1(kPickerHint));
+    picker_->setToolTip(nameEntryTip(picker_, QString::fromLatin1(kPickerHint)));
 }
 
 int PanelFrame::pickerIndex() const

@@ -3,6 +3,7 @@
 #include "store/Store.h"
 #include "ui/settings/GroupView.h"
 #include "ui/widgets/BareCheckBox.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FormParts.h"
 #include "ui/widgets/Icons.h"
 
@@ -109,9 +110,14 @@ void MemberPickerSection::showOptions(const std::vector<std::shared_ptr<DBModelC
 
     const QSignalBlocker block(picker_);
     picker_->clear();
-    for (const auto& row : options)
-        picker_->addItem(row ? QString::fromStdString(row->name()) : QString::fromLatin1(GroupView::kNone));
+    for (const auto& row : options) {
+        if (row)
+            addNameEntry(picker_, QString::fromStdString(row->name()));
+        else
+            picker_->addItem(QString::fromLatin1(GroupView::kNone));
+    }
     picker_->setCurrentIndex(current);
+    picker_->setToolTip(nameEntryTip(picker_, QString()));
 }
 
 // --- MemberListSection
@@ -144,7 +150,7 @@ void MemberListSection::showMembers(const std::vector<std::shared_ptr<DBModelGro
     members_->clear();
     for (const auto& member : members) {
         const auto connection = member->Connection();
-        members_->addItem(connection ? QString::fromStdString(connection->name())
-                                     : QString::fromLatin1(GroupView::kNoConnection));
+        members_->addItem(connection ? nameListItem(QString::fromStdString(connection->name()), members_)
+                                     : new QListWidgetItem(QString::fromLatin1(GroupView::kNoConnection)));
     }
 }

@@ -5,7 +5,8 @@
 //
 // Each owns its controls. The fields section writes and follows its fields
 // of the group row; the other two show what the editor gives them and leave
-// choosing and storing to it.
+// choosing and storing to it. Names of connections are shown cut with "…"
+// past a width, the whole name in their tooltip.
 //
 // Main thread only. Lifetime: children of the editor.
 

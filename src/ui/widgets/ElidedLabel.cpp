@@ -1,6 +1,8 @@
 #include "ui/widgets/ElidedLabel.h"
 
+#include <QComboBox>
 #include <QFontMetricsF>
+#include <QListWidget>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyle>
@@ -11,6 +13,39 @@
 QString elidedName(const QString& text, const QFontMetrics& metrics, int width)
 {
     return metrics.elidedText(text, Qt::ElideRight, std::max(width, 0));
+}
+
+namespace {
+
+QString cutName(const QString& name, const QFontMetrics& metrics)
+{
+    return elidedName(name, metrics, metrics.averageCharWidth() * ElidedLabel::kNameCharacters);
+}
+
+} // namespace
+
+void addNameEntry(QComboBox* picker, const QString& name)
+{
+    picker->addItem(cutName(name, picker->fontMetrics()));
+    const int index = picker->count() - 1;
+    picker->setItemData(index, name, Qt::ToolTipRole);
+    picker->setItemData(index, name, Qt::AccessibleTextRole);
+}
+
+QString nameEntryTip(const QComboBox* picker, const QString& hint)
+{
+    const QString whole = picker->currentData(Qt::ToolTipRole).toString();
+    return !whole.isEmpty() && whole != picker->currentText() ? whole : hint;
+}
+
+QListWidgetItem* nameListItem(const QString& name, const QListWidget* list)
+{
+    const QString shown = cutName(name, list->fontMetrics());
+    auto* item = new QListWidgetItem(shown);
+    item->setData(Qt::AccessibleTextRole, name);
+    if (shown != name)
+        item->setToolTip(name);
+    return item;
 }
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent)

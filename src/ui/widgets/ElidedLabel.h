@@ -9,6 +9,10 @@
 
 #include <QLabel>
 
+class QComboBox;
+class QListWidget;
+class QListWidgetItem;
+
 class ElidedLabel : public QLabel {
     Q_OBJECT
 
@@ -41,3 +45,15 @@ private:
 
 // The text cut to `width` pixels of `metrics` with "…" where it is cut.
 QString elidedName(const QString& text, const QFontMetrics& metrics, int width);
+
+// A name from the store as an entry of a picker: cut to
+// ElidedLabel::kNameCharacters of the picker's font with "…", so a long
+// name never widens its window; the entry keeps the whole name as its
+// tooltip and its accessible text.
+void addNameEntry(QComboBox* picker, const QString& name);
+// What a picker of names shows as its tooltip: the whole name where the
+// chosen entry is cut, else `hint`.
+QString nameEntryTip(const QComboBox* picker, const QString& hint);
+// A name as an entry of a list, cut as in a picker; the whole name is its
+// accessible text, and its tooltip where it is cut.
+QListWidgetItem* nameListItem(const QString& name, const QListWidget* list);
