@@ -3,12 +3,14 @@
 #include "app/AboutView.h"
 #include "app/AppVersion.h"
 #include "app/Menus.h"
+#include "app/QuorvaneApp.h"
 #include "app/WelcomeView.h"
 #include "app/WindowRouter.h"
 #include "support/SerialInterfaces.h"
 #include "ui/activation/AnnounceView.h"
 #include "ui/activation/ConnectionManagerView.h"
 #include "ui/activation/GroupManagerView.h"
+#include "ui/activation/OverviewView.h"
 #include "ui/activation/RFCombinerView.h"
 #include "ui/panels/ButtonsView.h"
 #include "ui/panels/DebugView.h"
@@ -20,8 +22,28 @@
 #include "ui/settings/AppSettingsView.h"
 #include "ui/settings/ConnectionsView.h"
 #include "ui/settings/GroupsView.h"
+#include "ui/widgets/FormParts.h"
 
 #include <QDesktopServices>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+// The RF combiner window opened without a group says so and nothing else.
+QWidget* missingGroupContent()
+{
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    QLabel* text = formparts::plainLabel(QStringLiteral("No Group ID supplied"), content);
+    text->setObjectName(QStringLiteral("noGroupText"));
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    layout->setContentsMargins(40, 30, 40, 30);
+    return content;
+}
+
+} // namespace
 
 WindowServices programWindowServices(FileLogger& fileLogger)
 {
@@ -32,6 +54,7 @@ WindowServices programWindowServices(FileLogger& fileLogger)
     services.version = &buildVersion;
     services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     services.supportUrl = AppMenus::HelpPages::fromBuild().support;
+    services.databaseRecreated = &databaseRecreated;
     return services;
 }
 
@@ -41,6 +64,12 @@ void registerWindowContent(WindowRouter& router, const WindowServices& services)
     // router outlives none of the objects it hands out.
     [[maybe_unused]] const auto shared = std::make_shared<const WindowServices>(services);
     [[maybe_unused]] WindowRouter* r = &router;
+
+    // --- The overview
+    router.setContentFactory("Main", [r, shared](const WindowRouter::ContentRequest&) -> QWidget* {
+        return new OverviewView(r->connectionManager(), r->dataModel(), r->modelContext(), *r,
+                                shared->databaseRecreated, r->fileLogger());
+    });
 
     // --- Settings: connections
     router.setContentFactory("Connections", [r, shared](const WindowRouter::ContentRequest&) -> QWidget* {
@@ -65,7 +94,8 @@ void registerWindowContent(WindowRouter& router, const WindowServices& services)
 
     // --- Welcome
     router.setContentFactory("Welcome", [r, shared](const WindowRouter::ContentRequest&) -> QWidget* {
-        return new WelcomeView(r->modelContext(), shared->openUrl, shared->supportUrl);
+        // Only an absolute web address opens; anything else leaves the link inert.
+        return new WelcomeView(r->modelContext(), shared->openUrl, AppMenus::helpPageUrl(shared->supportUrl));
     });
 
     // --- About
@@ -107,10 +137,9 @@ void registerWindowContent(WindowRouter& router, const WindowServices& services)
         return new GroupManagerView(r->groupManager(), r->modelContext(), *r, r->fileLogger());
     });
     router.setContentFactory("RFCombiner", [r](const WindowRouter::ContentRequest& request) -> QWidget* {
-        // Without a group the router shows its own "No Group ID supplied".
         const auto* groupID = std::get_if<qvstore::Uuid>(&request.value);
         if (!groupID)
-            return nullptr;
+            return missingGroupContent();
         return new RFCombinerView(r->dataModel(), r->modelContext(), *groupID);
     });
 

@@ -40,6 +40,10 @@ struct WindowServices {
     // The running program's version; null: the build's.
     const AppVersionProvider* version = nullptr;
 
+    // The flag start-up sets when it had to recreate the store; the overview
+    // reads and clears it (null: nothing can have been recreated).
+    bool* databaseRecreated = nullptr;
+
     // Opens a web address in the desktop's browser.
     std::function<void(const QUrl&)> openUrl;
     // The support page's address (empty: none).
@@ -47,7 +51,8 @@ struct WindowServices {
 };
 
 // The program's services: the real device list, the system clock, the
-// build's version and support address, the desktop's browser.
+// build's version and support address, the desktop's browser, start-up's
+// flag of a recreated store.
 WindowServices programWindowServices(FileLogger& fileLogger);
 
 // Gives every scene its content on this router.

@@ -1,21 +1,16 @@
 #include "app/WindowRouter.h"
 
-#include "app/QuorvaneApp.h"
 #include "control/ConnectionManager.h"
 #include "control/DMRoot.h"
 #include "control/GroupManager.h"
 #include "store/Store.h"
 #include "support/FileLogger.h"
-#include "ui/PlaceholderWindow.h"
-#include "ui/activation/OverviewView.h"
 
 #include <QBoxLayout>
 #include <QEvent>
-#include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -77,20 +72,6 @@ private:
     bool pending_ = false;
 };
 
-// The RF combiner window opened without a group says so and nothing else.
-QWidget* missingGroupContent()
-{
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    auto* text = new QLabel(QStringLiteral("No Group ID supplied"), content);
-    text->setObjectName(QStringLiteral("noGroupText"));
-    text->setTextFormat(Qt::PlainText);
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
-    layout->setContentsMargins(40, 30, 40, 30);
-    return content;
-}
-
 } // namespace
 
 WindowRouter::WindowRouter(DMRoot& dataModel, ConnectionManager& connectionManager, GroupManager& groupManager,
@@ -100,8 +81,7 @@ WindowRouter::WindowRouter(DMRoot& dataModel, ConnectionManager& connectionManag
       connectionManager_(connectionManager),
       groupManager_(groupManager),
       modelContext_(modelContext),
-      fileLogger_(fileLogger),
-      databaseRecreated_(&::databaseRecreated)
+      fileLogger_(fileLogger)
 {
 }
 
@@ -267,12 +247,11 @@ QWidget* WindowRouter::buildContent(const ContentRequest& request)
                 return content;
         }
     }
-    if (request.scene.id == "Main")
-        return new OverviewView(connectionManager_, dataModel_, modelContext_, *this, databaseRecreated_,
-                                fileLogger_);
-    if (request.scene.id == "RFCombiner" && std::holds_alternative<std::monostate>(request.value))
-        return missingGroupContent();
-    return new PlaceholderWindow;
+    // Every scene has its content registered: this is a fault of the
+    // program, and the window stays empty rather than go missing.
+    log(static_cast<int>(enumLogLevel::error), "buildContent()",
+        "No content for the window " + std::string(request.scene.id));
+    return new QWidget;
 }
 
 QMainWindow* WindowRouter::createWindow(const Scene& scene, const WindowValue& value)

@@ -8,8 +8,8 @@
 // valueless window for every open by identifier alone. Every window gets the
 // scene's title, its default size where the scene has one, and whatever the
 // window decorator adds (the menu bar). Content is built by a factory per
-// identifier; a scene whose content is not part of the program yet shows a
-// placeholder.
+// identifier (WindowContent registers one for every scene); a scene without
+// one gets an empty window and an error in the log.
 //
 // Threads: main thread only.
 //
@@ -86,9 +86,6 @@ public:
     void setContentFactory(std::string_view id, ContentFactory factory);
     // Run for every new top-level window before it is first shown.
     void setWindowDecorator(std::function<void(QMainWindow&)> decorate);
-    // The flag start-up sets when it had to recreate the store; the overview
-    // clears it. Defaults to the program's own flag.
-    void setDatabaseRecreatedFlag(bool* flag) { databaseRecreated_ = flag; }
 
     // --- what the contents are built from
     DMRoot& dataModel() const { return dataModel_; }
@@ -140,7 +137,6 @@ private:
     GroupManager& groupManager_;
     qvstore::StoreContext& modelContext_;
     FileLogger& fileLogger_;
-    bool* databaseRecreated_;
     std::vector<Entry> entries_;
     std::vector<std::pair<std::string, ContentFactory>> factories_;
     std::function<void(QMainWindow&)> decorate_;

@@ -98,7 +98,6 @@ int main(int argc, char** argv)
     {
         QuorvaneApp& q = *outcome.app;
         WindowRouter router(q.dataModel(), q.connectionManager(), q.groupManager(), q.DBContainer().mainContext());
-        router.setDatabaseRecreatedFlag(&databaseRecreated);
         WindowServices services = programWindowServices(FileLogger::shared());
         services.speech = &q.speechQueue();
         registerWindowContent(router, services);

@@ -1,10 +1,6 @@
 #include "router_test_support.h"
 
-#include "ui/PlaceholderWindow.h"
-
 #include <QLabel>
-
-#include <set>
 
 using namespace windowtest;
 
@@ -64,21 +60,24 @@ TEST_F(RouterTest, DeclaresSeventeenScenesWithTheirTitlesKindsAndSizes)
         EXPECT_EQ(scene.defaultSize.has_value(), sized) << e.id;
     }
 
-    // Every scene opens by identifier with its title; what is not built yet
-    // says so, and nothing else is made up.
-    std::set<std::string> placeholders;
+    // Every scene opens by identifier with its title and the content
+    // registered for it: none falls back to the router's empty window.
     for (const Scene& scene : scenes) {
         router_->open(scene.id);
         const auto windows = router_->windows(scene.id);
         ASSERT_EQ(windows.size(), 1u) << scene.id;
         EXPECT_EQ(windows.front()->windowTitle().toStdString(), scene.title);
-        if (textOf(windows.front(), "placeholderText") == QLatin1String("Not available yet"))
-            placeholders.insert(std::string(scene.id));
         EXPECT_EQ(scene.kind == SceneKind::Group, scene.valueType != SceneValueType::None) << scene.id;
     }
-    // Every window has landed: no scene shows the placeholder any more.
-    const std::set<std::string> waiting{};
-    EXPECT_EQ(placeholders, waiting);
+    EXPECT_EQ(logCount("No content for the window"), 0u);
+    // A scene whose factory builds nothing still opens, empty, and the log
+    // names it.
+    router_->closeAll();
+    settle();
+    router_->setContentFactory("About", [](const WindowRouter::ContentRequest&) -> QWidget* { return nullptr; });
+    router_->open("About");
+    ASSERT_NE(router_->findWindow("About"), nullptr);
+    EXPECT_EQ(logCount("No content for the window About"), 1u);
     EXPECT_EQ(findScene("LCDButtons")->defaultSize, QSize(482, 375));
     EXPECT_EQ(findScene("LCDPanel")->defaultSize, QSize(482, 300));
     EXPECT_EQ(findScene("Nope"), nullptr);

@@ -93,7 +93,6 @@ protected:
         groupManager_ = std::make_unique<GroupManager>(*dataModel_, *connectionManager_, context(), *logger_);
         router_ = std::make_unique<WindowRouter>(*dataModel_, *connectionManager_, *groupManager_, context(),
                                                  *logger_);
-        router_->setDatabaseRecreatedFlag(&databaseRecreated_);
         registerWindowContent(*router_, services());
     }
 
@@ -107,6 +106,7 @@ protected:
         s.clock = clock_;
         s.version = &version_;
         s.openUrl = [this](const QUrl& url) { openedUrls_.push_back(url); };
+        s.databaseRecreated = &databaseRecreated_;
         return s;
     }
 

@@ -218,6 +218,7 @@ protected:
         s.clock = SystemClock::instance();
         s.version = &version_;
         s.openUrl = [](const QUrl&) {};
+        s.databaseRecreated = &databaseRecreated;
         registerWindowContent(*router_, s);
         router_->open("Main");
     }
