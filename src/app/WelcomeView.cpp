@@ -1,6 +1,5 @@
 #include "app/WelcomeView.h"
 
-#include "app/Menus.h"
 #include "store/Store.h"
 #include "ui/TextStyles.h"
 #include "ui/widgets/FormParts.h"
@@ -42,13 +41,13 @@ const QStringList& WelcomeView::guideTexts()
     return texts;
 }
 
-WelcomeView::WelcomeView(qvstore::StoreContext& modelContext, UrlOpener openUrl, QString supportAddress,
+WelcomeView::WelcomeView(qvstore::StoreContext& modelContext, UrlOpener openUrl, std::optional<QUrl> supportUrl,
                          QWidget* parent)
     : QWidget(parent),
       appSettings_(modelContext.liveQuery<DBModelApp>()),
       appSettingsRow_(DBModelApp::make()),
       openUrl_(std::move(openUrl)),
-      supportUrl_(AppMenus::helpPageUrl(supportAddress))
+      supportUrl_(std::move(supportUrl))
 {
     setObjectName(QStringLiteral("WelcomeView"));
     auto* stack = new QVBoxLayout(this);

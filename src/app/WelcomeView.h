@@ -7,8 +7,8 @@
 // application-settings row (the main context's automatic save stores it);
 // with no such row it edits a fresh row that is never inserted, so nothing
 // lasts. The row is chosen again each time the window is shown. The link
-// opens the support address through the given opener, and only when it is
-// an absolute http or https address; otherwise it is shown inert.
+// opens the support page through the given opener; without a page it is
+// shown inert.
 //
 // Threads: main thread only. Lifetime: made by the window router for the
 // "Welcome" window; the store context outlives it.
@@ -44,7 +44,9 @@ public:
     // The guide, top to bottom, as the window shows it.
     static const QStringList& guideTexts();
 
-    WelcomeView(qvstore::StoreContext& modelContext, UrlOpener openUrl, QString supportAddress,
+    // supportUrl: the support page, already checked to be a web address
+    // (none: the link opens nothing).
+    WelcomeView(qvstore::StoreContext& modelContext, UrlOpener openUrl, std::optional<QUrl> supportUrl,
                 QWidget* parent = nullptr);
     ~WelcomeView() override;
 
