@@ -4,6 +4,7 @@
 
 #include "ui/widgets/WidgetRows.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 
@@ -80,6 +81,43 @@ TEST(WidgetRows, RowsThatStayKeepTheirWidgetsAndTheListTakesTheNewOrder)
             if (!remade) {
                 EXPECT_EQ(list.itemWidget(list.item(i)), before.at(letter)) << letter;
             }
+        }
+    }
+}
+
+// The list made for widget rows places its row widgets once after a change,
+// not for every row the change adds or removes: they end where a plain list
+// puts them.
+TEST(WidgetRows, ARowListPlacesItsWidgetsWhereAPlainListDoes)
+{
+    QListWidget plain;
+    WidgetRowList rows;
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    const auto sync = [](QListWidget& list, const std::string& shown, const std::string& fresh) {
+        syncWidgetRows(&list, keys(shown), keys(fresh), [&](int i, QListWidgetItem*) {
+            return new QLabel(QString(QChar(fresh[static_cast<std::size_t>(i)])));
+        });
+    };
+    for (QListWidget* list : {&plain, static_cast<QListWidget*>(&rows)}) {
+        list->resize(200, 300);
+        list->show();
+        sync(*list, "", "ACEGI");
+    }
+    settle();
+    const char* steps[][2] = {{"ACEGI", "ABCDEFGHI"}, {"ABCDEFGHI", "BDFH"}, {"BDFH", "HBDF"}, {"HBDF", "ABCDEFGHIJKLMNOPQRST"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step[0]) + " -> " + step[1]);
+        sync(plain, step[0], step[1]);
+        sync(rows, step[0], step[1]);
+        settle();
+        ASSERT_EQ(shownLetters(rows), step[1]);
+        for (int i = 0; i < rows.count(); ++i) {
+            const QWidget* placed = rows.itemWidget(rows.item(i));
+            EXPECT_EQ(placed->geometry(), plain.itemWidget(plain.item(i))->geometry()) << i;
+            EXPECT_TRUE(rows.visualItemRect(rows.item(i)).contains(placed->geometry())) << i;
         }
     }
 }

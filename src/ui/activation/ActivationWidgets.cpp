@@ -3,6 +3,7 @@
 #include "ui/FloatControl.h"
 #include "ui/ShortcutText.h"
 #include "ui/widgets/FormParts.h"
+#include "ui/widgets/WidgetRows.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,7 +63,7 @@ ManagerFrame buildManagerFrame(QWidget* view, std::function<bool()> readFloatSet
     f.emptyNote->setForegroundRole(QPalette::PlaceholderText);
     outer->addWidget(f.emptyNote);
 
-    f.list = new QListWidget(view);
+    f.list = new WidgetRowList(view);
     f.list->setObjectName(texts.listObjectName);
     f.list->setAccessibleName(texts.title);
     f.list->setSelectionMode(QAbstractItemView::SingleSelection);

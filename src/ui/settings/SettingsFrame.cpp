@@ -102,7 +102,7 @@ SettingsFrame::SettingsFrame(std::shared_ptr<qvstore::LiveQueryBase> query, Setu
     heading_->setContentsMargins(10, 0, 0, 0);
     side->addWidget(heading_);
 
-    list_ = new QListWidget(sidebar_);
+    list_ = new WidgetRowList(sidebar_);
     list_->setObjectName(QStringLiteral("sidebarList"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setAccessibleName(setup_.heading);

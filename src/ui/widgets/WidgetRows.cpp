@@ -1,12 +1,47 @@
 #include "ui/widgets/WidgetRows.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QStringList>
+#include <QStyle>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <unordered_map>
 
 namespace {
+
+// Places each row's widget where the style puts an item's text, as the
+// standard delegate does, but asks the style only once per row size: a
+// list lays out every row widget again whenever a row comes or goes, and
+// asking the style for each of them made that the larger part of a save.
+class RowWidgetDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override
+    {
+        if (option.rect.size() != measuredSize_ || option.direction != measuredDirection_) {
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            opt.showDecorationSelected =
+                editor->style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, editor);
+            const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+            const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, option.widget);
+            inset_ = QMargins(text.left() - option.rect.left(), text.top() - option.rect.top(),
+                              option.rect.right() - text.right(), option.rect.bottom() - text.bottom());
+            measuredSize_ = option.rect.size();
+            measuredDirection_ = option.direction;
+        }
+        editor->setGeometry(option.rect.marginsRemoved(inset_));
+    }
+
+private:
+    mutable QSize measuredSize_{-1, -1};
+    mutable Qt::LayoutDirection measuredDirection_ = Qt::LayoutDirectionAuto;
+    mutable QMargins inset_;
+};
 
 void placeWidgets(QListWidget* list, int first, int count, int firstIndex, const WidgetRowMaker& make)
 {
@@ -45,10 +80,41 @@ std::vector<bool> longestIncreasing(const std::vector<int>& seq)
 
 } // namespace
 
+WidgetRowList::WidgetRowList(QWidget* parent) : QListWidget(parent)
+{
+    setItemDelegate(new RowWidgetDelegate(this));
+}
+
+WidgetRowList::Change::Change(QListWidget* list) : list_(dynamic_cast<WidgetRowList*>(list))
+{
+    if (list_)
+        ++list_->changing_;
+}
+
+WidgetRowList::Change::~Change()
+{
+    if (list_ && --list_->changing_ == 0 && list_->skipped_) {
+        list_->skipped_ = false;
+        list_->scheduleDelayedItemsLayout();
+    }
+}
+
+void WidgetRowList::updateEditorGeometries()
+{
+    // Every row added or removed would place every row widget at once;
+    // the layout that follows the change places them once.
+    if (changing_ > 0) {
+        skipped_ = true;
+        return;
+    }
+    QListWidget::updateEditorGeometries();
+}
+
 void fillWidgetRows(QListWidget* list, int count, const WidgetRowMaker& make)
 {
     if (count <= 0)
         return;
+    const WidgetRowList::Change change(list);
     const int first = list->count();
     // One insertion for all rows: the list lays itself out once, and from
     // then on only marks its layout as due while the widgets are placed.
@@ -59,6 +125,7 @@ void fillWidgetRows(QListWidget* list, int count, const WidgetRowMaker& make)
 void syncWidgetRows(QListWidget* list, const std::vector<const void*>& shown, const std::vector<const void*>& fresh,
                     const WidgetRowMaker& make)
 {
+    const WidgetRowList::Change change(list);
     if (static_cast<int>(shown.size()) != list->count()) {
         list->clear();
         fillWidgetRows(list, static_cast<int>(fresh.size()), make);

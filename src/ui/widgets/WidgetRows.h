@@ -11,12 +11,43 @@
 //
 // Main thread only.
 
+#include <QListWidget>
+
 #include <functional>
 #include <vector>
 
-class QListWidget;
 class QListWidgetItem;
 class QWidget;
+
+// A list made for widget rows. The functions below change it with one
+// layout of its rows (a plain list places every row widget again for each
+// row they add or remove, and once more afterwards), and it places its row
+// widgets without asking the style for each of them.
+class WidgetRowList : public QListWidget {
+public:
+    explicit WidgetRowList(QWidget* parent = nullptr);
+
+    // While one lives, the list leaves its row widgets where they are; when
+    // the last ends they are placed with the next layout. Does nothing for
+    // a list of another kind.
+    class Change {
+    public:
+        explicit Change(QListWidget* list);
+        ~Change();
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+
+    private:
+        WidgetRowList* list_;
+    };
+
+protected:
+    void updateEditorGeometries() override;
+
+private:
+    int changing_ = 0;
+    bool skipped_ = false;
+};
 
 // Makes the widget shown in a new row: the row's index in the list and its
 // item (which it may give data). The list takes the widget over and sizes
