@@ -87,7 +87,23 @@ QSize ElidedLabel::minimumSizeHint() const
 
 QString ElidedLabel::shownText() const
 {
-    return elidedName(text(), fontMetrics(), contentsRect().width() - 2 * margin());
+    // Eliding shapes the whole text: a label repainted with the same text,
+    // font and width draws what it drew before.
+    const int width = contentsRect().width() - 2 * margin();
+    if (!shownValid_ || shownWidth_ != width || shownFor_ != text()) {
+        shownFor_ = text();
+        shownWidth_ = width;
+        shown_ = elidedName(shownFor_, fontMetrics(), width);
+        shownValid_ = true;
+    }
+    return shown_;
+}
+
+void ElidedLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        shownValid_ = false;
+    QLabel::changeEvent(event);
 }
 
 void ElidedLabel::refreshToolTip()
@@ -109,7 +125,7 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     style()->drawItemText(&painter, room, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
-                          isEnabled(), elidedName(text(), fontMetrics(), room.width()), foregroundRole());
+                          isEnabled(), shownText(), foregroundRole());
     // A new text is painted before anything else shows it.
     refreshToolTip();
 }

@@ -35,12 +35,18 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     int cap() const;
     void refreshToolTip();
 
     int maximumCharacters_ = kNameCharacters;
+    // What shownText() last worked out, and for which text and width.
+    mutable QString shownFor_;
+    mutable QString shown_;
+    mutable int shownWidth_ = 0;
+    mutable bool shownValid_ = false;
 };
 
 // The text cut to `width` pixels of `metrics` with "…" where it is cut.
