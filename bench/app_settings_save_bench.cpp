@@ -39,8 +39,10 @@ QApplication& guiApp()
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
+    // Never destroyed: at exit Qt's own statics may be gone before it, and
+    // its clean-up would crash there.
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
 }
 
 // Everything a save sets off on the main thread, done.

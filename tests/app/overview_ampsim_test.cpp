@@ -9,6 +9,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 
 // Marks an event as coming from the window system, as a window restored
@@ -262,6 +265,61 @@ TEST_F(OverviewTest, NamesAreShownAsPlainTextAndTheGridFollowsTheStore)
     hidden->setEnabled(true);
     ASSERT_TRUE(context().save().ok());
     EXPECT_EQ(names(*view), (QStringList{"#1", "Hidden"}));
+}
+
+TEST_F(OverviewTest, ManyRowsScrollWithinTheScreenAndFewShowWhole)
+{
+    settings(true);
+    for (const char* name : {"Alpha", "Bravo", "Charlie"})
+        row(name);
+    router_->open("Main");
+    QMainWindow* window = router_->windows("Main").front();
+    OverviewView* view = overview();
+    ASSERT_NE(view, nullptr);
+    QScrollArea* area = view->gridArea();
+    const int screenHeight = window->screen()->availableGeometry().height();
+    const auto inView = [&](const QWidget* cell) {
+        const QRect shown(cell->mapTo(area->viewport(), QPoint(0, 0)), cell->size());
+        return area->viewport()->rect().contains(shown);
+    };
+    const auto check = [&](std::size_t rows, bool scrolls) {
+        settle();
+        ASSERT_EQ(view->rows().size(), rows);
+        EXPECT_EQ(view->scrolls(), scrolls);
+        EXPECT_EQ(area->verticalScrollBar()->isVisible(), scrolls);
+        EXPECT_LE(window->frameGeometry().height(), screenHeight);
+        // No row is cut at the side, with or without the bar.
+        EXPECT_GE(area->viewport()->width(), area->widget()->width());
+        if (!scrolls) {
+            for (const auto& cells : view->rows())
+                EXPECT_TRUE(inView(cells.state)) << cells.name->text().toStdString();
+        }
+    };
+    check(3, false);
+
+    std::vector<std::shared_ptr<DBModelConnection>> many;
+    for (int i = 0; i < 200; ++i) {
+        auto& r = many.emplace_back(DBModelConnection::make());
+        r->setName("Linear " + std::to_string(1000 + i));
+        r->setEnabled(true);
+        context().insert(r);
+    }
+    ASSERT_TRUE(context().save().ok());
+    check(203, true);
+    EXPECT_EQ(area->verticalScrollBar()->focusPolicy(), Qt::StrongFocus) << "the rows scroll by keyboard";
+    const OverviewView::RowCells last = view->rows().back();
+    EXPECT_EQ(last.name->text(), QStringLiteral("Linear 1199"));
+    EXPECT_FALSE(inView(last.name));
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    EXPECT_TRUE(inView(last.name));
+    EXPECT_TRUE(inView(last.extra.back()));
+
+    // Back to a few rows: the window shrinks to them again.
+    for (const auto& r : many)
+        context().remove(r);
+    ASSERT_TRUE(context().save().ok());
+    check(3, false);
+    EXPECT_LT(window->height(), screenHeight / 2);
 }
 
 TEST_F(OverviewTest, DatabaseAlertIsShownOnceAndSettingsOpenTheirWindows)

@@ -5,6 +5,7 @@
 #include "ui/FloatControl.h"
 #include "ui/activation/ActivationWidgets.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/FocusRing.h"
 #include "ui/widgets/FormParts.h"
 #include "ui/widgets/LED.h"
 #include "ui/widgets/StateLamp.h"
@@ -14,7 +15,11 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,6 +44,56 @@ int stateColumnWidth(const QFontMetrics& metrics)
                                       .width());
     return widest;
 }
+
+// The grid's area: as tall as the grid up to its maximum height (which the
+// overview sets so the window fits the screen) and scrolled up and down
+// past it. It is as wide as the grid, plus the scroll bar's width while the
+// bar shows, so a row is never cut at the side. The bar takes the keyboard
+// while it shows (arrows, Page Up/Page Down, Home/End).
+class GridArea final : public QScrollArea {
+public:
+    explicit GridArea(QWidget* parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("overviewGridArea"));
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setFocusPolicy(Qt::NoFocus);
+        QScrollBar* bar = verticalScrollBar();
+        bar->setFocusPolicy(Qt::StrongFocus);
+        bar->setAccessibleName(QStringLiteral("Connections"));
+        addFocusRing(bar);
+    }
+
+    bool scrolls() const { return widget() && widget()->sizeHint().height() + 2 * frameWidth() > maximumHeight(); }
+
+    QSize sizeHint() const override
+    {
+        const QWidget* content = widget();
+        if (!content)
+            return QScrollArea::sizeHint();
+        const QSize whole = content->sizeHint();
+        const int bar = scrolls() ? verticalScrollBar()->sizeHint().width() : 0;
+        return {whole.width() + bar + 2 * frameWidth(), whole.height() + 2 * frameWidth()};
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize whole = sizeHint();
+        return {whole.width(), std::min(whole.height(), 6 * fontMetrics().height())};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The grid's rows changed: the area's size (and the window's) may
+        // have too.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -65,7 +120,19 @@ OverviewView::OverviewView(ConnectionManager& connectionManager, DMRoot& dataMod
     toolbar->setObjectName(QStringLiteral("overviewToolbar"));
     outer->addWidget(toolbar);
 
-    outer_ = outer;
+    // The grid sits in a column of its own inside the area, so a grid
+    // built anew takes the old one's place and the scroll position stays.
+    auto* area = new GridArea(this);
+    auto* column = new QWidget(area);
+    column_ = new QVBoxLayout(column);
+    column_->setContentsMargins(0, 0, 0, 0);
+    // The grid keeps its rows at their natural height however the area
+    // sizes it.
+    column_->setSizeConstraint(QLayout::SetFixedSize);
+    column->setAttribute(Qt::WA_StaticContents);
+    area->setWidget(column);
+    area_ = area;
+    outer->addWidget(area_);
 
     appSettings_ = modelContext_.liveQuery<DBModelApp>();
     appSettingsQueryWatch_ = appSettings_->observe([this] {
@@ -144,18 +211,25 @@ void OverviewView::rebuild()
     // would lay out the whole grid again, which makes a refresh cost the
     // square of the rows. The old host goes with all its cells at once.
     QWidget* const old = gridHost_;
-    gridHost_ = new QWidget(this);
+    gridHost_ = new QWidget(column_->parentWidget());
+    // Rows added or removed resize the grid; what stays in place need not
+    // be painted again.
+    gridHost_->setAttribute(Qt::WA_StaticContents);
     gridHost_->hide();
     grid_ = new QGridLayout(gridHost_);
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setHorizontalSpacing(40);
     grid_->setVerticalSpacing(5);
+    // A grid that gains a row takes its new height before it lays out its
+    // rows: laid out first in the old height, every row would be squeezed
+    // and then moved back.
+    grid_->setSizeConstraint(QLayout::SetFixedSize);
     fillGrid();
     if (old) {
-        delete outer_->replaceWidget(old, gridHost_);
+        delete column_->replaceWidget(old, gridHost_);
         delete old;
     } else {
-        outer_->addWidget(gridHost_);
+        column_->addWidget(gridHost_);
     }
     gridHost_->show();
 }
@@ -352,6 +426,50 @@ void OverviewView::refreshRowStats(const qvstore::Uuid& id, const std::vector<QL
             return;
         }
     }
+}
+
+void OverviewView::fitToScreen()
+{
+    // What the window holds besides the area, and the window manager's
+    // frame around it, leave the rest of the screen's height to the area.
+    QWidget* top = window();
+    const QScreen* screen = top->screen();
+    if (!screen)
+        return;
+    area_->setMaximumHeight(QWIDGETSIZE_MAX);
+    const int besides = top->sizeHint().height() - area_->sizeHint().height();
+    int decoration = top->frameGeometry().height() - top->geometry().height();
+    if (decoration <= 0) {
+        // The window manager has not told its frame yet: leave room for a
+        // title bar all the same.
+        decoration = 2 * top->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, top);
+    }
+    const int room = screen->availableGeometry().height() - decoration - besides;
+    area_->setMaximumHeight(std::max(room, area_->minimumSizeHint().height()));
+}
+
+bool OverviewView::scrolls() const
+{
+    return static_cast<const GridArea*>(area_)->scrolls();
+}
+
+bool OverviewView::event(QEvent* event)
+{
+    // Before the window is first laid out and shown, and when it moves to
+    // another screen.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::ScreenChangeInternal)
+        fitToScreen();
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest) {
+        // Laid out anew at another size: the window follows it, shrinking
+        // too when rows go.
+        QWidget* top = window();
+        if (top != this && top->isVisible() && top->layout() && top->size() != top->sizeHint()) {
+            top->layout()->invalidate();
+            top->layout()->activate();
+        }
+    }
+    return handled;
 }
 
 QMessageBox* OverviewView::databaseAlert() const

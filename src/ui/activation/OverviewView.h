@@ -39,6 +39,7 @@ class QGridLayout;
 class QLabel;
 class QLayoutItem;
 class QMessageBox;
+class QScrollArea;
 class QVBoxLayout;
 
 class OverviewView : public QWidget {
@@ -75,14 +76,22 @@ public:
     FloatControl& floatControl() const { return *float_; }
     // The alert while it is up, else null.
     QMessageBox* databaseAlert() const;
+    // The area that holds the grid and scrolls it up and down once the
+    // grid is taller than the screen leaves room for.
+    QScrollArea* gridArea() const { return area_; }
+    bool scrolls() const;
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void doOnAppear();
     void doOnDisappear();
+    // Keeps the window within the screen's height: the grid's area is
+    // never taller than what is left of it.
+    void fitToScreen();
     // Builds the grid anew: when the columns or the live links change.
     void rebuild();
     void fillGrid();
@@ -115,7 +124,8 @@ private:
 
     FloatControl* float_ = nullptr;
     QWidget* gridHost_ = nullptr;
-    QVBoxLayout* outer_ = nullptr;
+    QScrollArea* area_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
     QGridLayout* grid_ = nullptr;
     std::vector<QLabel*> headers_;
     std::vector<RowCells> rows_;
