@@ -175,6 +175,7 @@ function(quorvane_discover_tests target prefix)
   gtest_discover_tests(${target}
     TEST_PREFIX "${prefix}."
     TEST_FILTER "-*OnX11*"
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT 300)

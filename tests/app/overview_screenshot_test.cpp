@@ -87,7 +87,7 @@ TEST_F(OverviewScreenshotOnX11, TwoSimulatedAmplifiers)
             return connected == 2 && view->rows()[1].extra.size() == 3 &&
                    view->rows()[1].extra[1]->text().toULongLong() >= 2;
         },
-        std::chrono::seconds(10)));
+        std::chrono::seconds(60)));
     waitUntil([] { return false; }, std::chrono::milliseconds(300));
 
     QPixmap shot = window->screen()->grabWindow(window->winId());

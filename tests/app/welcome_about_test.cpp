@@ -46,10 +46,17 @@ TEST_P(AboutWindowTest, ShowsTheProvidersRawVersionAndBuild)
     EXPECT_EQ(about->versionLabel()->textFormat(), Qt::PlainText);
 }
 
+std::string versionName(const ::testing::TestParamInfo<VersionCase>& version)
+{
+    static const char* const kNames[] = {"VersionAndBuild", "NoBuild", "Neither"};
+    return kNames[version.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, AboutWindowTest,
                          ::testing::Values(VersionCase{"1.2", "34", "Version: 1.2, Build: 34"},
                                            VersionCase{"1.2", "", "Version: 1.2, Build: "},
-                                           VersionCase{"", "", "Version: , Build: "}));
+                                           VersionCase{"", "", "Version: , Build: "}),
+                         versionName);
 
 class AboutLayoutTest : public WindowFixture {};
 
@@ -181,12 +188,19 @@ TEST_P(WelcomeLinkTest, OpensOnlyAnAbsoluteWebAddress)
     }
 }
 
+std::string linkName(const ::testing::TestParamInfo<LinkCase>& link)
+{
+    static const char* const kNames[] = {"Https", "Http", "Relative", "File", "Empty"};
+    return kNames[link.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(Addresses, WelcomeLinkTest,
                          ::testing::Values(LinkCase{"https://quorvane.example/support", true},
                                            LinkCase{"http://quorvane.example/guide", true},
                                            LinkCase{"support/guide.html", false},
                                            LinkCase{"file:///etc/passwd", false},
-                                           LinkCase{"", false}));
+                                           LinkCase{"", false}),
+                         linkName);
 
 // --- Welcome across starts of the program
 

@@ -48,11 +48,18 @@ TEST_P(LedColours, FillsTheDiscAndDrawsABlackRing)
     EXPECT_EQ(image.pixelColor(9, 9).alpha(), 0);
 }
 
+std::string lampName(const ::testing::TestParamInfo<LampCase>& lamp)
+{
+    static const char* const kNames[] = {"clear", "white", "green", "orange"};
+    return kNames[lamp.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(Colours, LedColours,
                          ::testing::Values(LampCase{Colour::clear(), QColor(0, 0, 0, 0)},
                                            LampCase{Colour::white(), QColor(255, 255, 255)},
                                            LampCase{Colour::green(), QColor(52, 199, 89)},
-                                           LampCase{Colour::orange(), QColor(255, 149, 0)}));
+                                           LampCase{Colour::orange(), QColor(255, 149, 0)}),
+                         lampName);
 
 TEST(Led, ClearLampsStayVisibleOnADarkWindow)
 {

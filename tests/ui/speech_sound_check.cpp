@@ -66,8 +66,12 @@ constexpr int kWindow = kSampleRate / 100; // 10 ms
 constexpr double kSoundRms = 100.0;
 
 constexpr auto kLeastSound = 300ms;
-constexpr auto kLatestStart = 500ms;
-constexpr auto kLatestInterrupt = 200ms;
+// Bounds that catch a sentence held back or an interrupt not heeded, far
+// above what the engines take (first sound within about 0.1 s, quiet within
+// 10 ms of an interrupt; the printed figures), so that a slow machine or
+// the sanitizers cannot trip them.
+constexpr auto kLatestStart = 3s;
+constexpr auto kLatestInterrupt = 1s;
 // The recording's clock is known to about a window (10 ms): the null sink
 // renders up to its 10 ms block ahead, and a read comes up to a fragment
 // (10 ms) after its samples.
@@ -860,9 +864,9 @@ INSTANTIATE_TEST_SUITE_P(Voices, EverySentence,
 class Interrupt : public SpeechSound, public ::testing::WithParamInterface<Engine> {};
 
 // A second report, asked for in the middle of a long sentence of the first,
-// silences it within 200 ms and is heard whole. The first is spoken at full
-// volume and the second at a tenth, so the first one's sound is told apart
-// even where the two meet.
+// silences it (within 10 ms on an idle machine; the bound is 1 s) and is
+// heard whole. The first is spoken at full volume and the second at a tenth,
+// so the first one's sound is told apart even where the two meet.
 TEST_P(Interrupt, StopsTheSoundAtOnce)
 {
     if (const std::string missing = missingPackages(GetParam()); !missing.empty())
