@@ -3,8 +3,8 @@
 // What passes between a transport and the connection that owns it.
 //
 // A connection owns one serial transport (Serial) and one TCP transport
-// (Network) and uses the one its interface type names. Each transport reports
-// to its connection through CommunicationsDelegate:
+// (Network) and drives the one its interface type names through Transport.
+// Each transport reports to its connection through CommunicationsDelegate:
 //   - connectionSentData      the bytes just written (or tried),
 //   - connectionReceivedData  the bytes just read,
 //   - connectionState         every other link event, with a severity.
@@ -84,34 +84,54 @@ public:
                                  const QString& message) = 0;
 };
 
-// What the connection asks of its TCP transport (class Network in
-// link/Network.h, made with no arguments). Open and Close are called on the
-// main thread; Send is the request path's "send on the current connection
-// object" and is called on the main thread too. The transport has no thread
-// of its own: its reports reach the delegate on the main thread, from the
-// event loop, except Close's "Closed" and a Send's outcome, which come
-// straight from the call.
-class NetworkTransport {
+// What a connection asks of the transport its interface type names, the
+// same way for both (Serial in link/Serial.h, and NetworkTransport below).
+// Opening is each transport's own: a serial device is opened by its path and
+// then given its line settings, a TCP adapter by its endpoint and port.
+// Everything here is called on the main thread unless it says otherwise.
+//
+// Receiving pauses by itself: before each read the transport asks its
+// delegate's receiveBacklogged and, while that is true, reads nothing more
+// until resumeReceiving.
+class Transport {
 public:
-    virtual ~NetworkTransport() = default;
+    virtual ~Transport() = default;
 
     // The connection installs itself once, right after making the transport.
     virtual void setDelegate(CommunicationsDelegate* delegate) = 0;
 
+    // Ends the link; false when there was nothing to end.
+    virtual bool Close() = 0;
+
+    // Sends one request frame; true when it counts as sent. What was sent,
+    // or the failure, reaches the delegate before this returns.
+    virtual bool Send(const QByteArray& bytes) = 0;
+
+    // Stops delivering received bytes ahead of Close, so that nothing more
+    // arrives while the link is being taken down.
+    virtual void stopReceiving() {}
+
+    // Reading paused while the delegate was backlogged: go on. Any thread.
+    virtual void resumeReceiving() {}
+};
+
+// The TCP transport (class Network in link/Network.h, made with no
+// arguments). It has no thread of its own: its reports reach the delegate
+// on the main thread, from the event loop, except Close's "Closed" and a
+// Send's outcome, which come straight from the call. Reading ends with
+// Close, so stopReceiving has nothing to do.
+class NetworkTransport : public Transport {
+public:
     // Stores the endpoint, checks it and starts connecting; true when a
     // connection attempt is under way (not yet established).
     virtual bool Open(const QString& address, uint16_t port, enumNetworkProtocol protocol) = 0;
 
     // Cancels the current connection object and reports Nominal/Closed;
     // false when there was none.
-    virtual bool Close() = 0;
+    bool Close() override = 0;
 
-    // Sends one request frame on the current connection object; the send
-    // completion reports the bytes or the failure. False (nothing sent) when
-    // the transport has no connection object or its adapter is away after
-    // an established connection ended.
-    virtual bool Send(const QByteArray& bytes) = 0;
-
-    // Reading stopped while the delegate was backlogged: go on. Any thread.
-    virtual void resumeReceiving() {}
+    // Sends on the current connection object. False (nothing sent) when the
+    // transport has no connection object or its adapter is away after an
+    // established connection ended.
+    bool Send(const QByteArray& bytes) override = 0;
 };

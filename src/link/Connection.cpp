@@ -196,6 +196,13 @@ std::string Connection::idText() const
     return ConnectionID.toString();
 }
 
+Transport& Connection::transport()
+{
+    if (interfaceType_ == enumInterfaceType::Network)
+        return *network;
+    return serial;
+}
+
 // ---------------------------------------------------------------- Start / Stop
 
 bool Connection::Start()
@@ -226,12 +233,7 @@ bool Connection::Start()
                 "Task exit. Stopped wating on Rx stream messages.  Connection: " + idText());
             log(enumLogLevel::debug, "Start()", "await on RxMsgProcessor() complete. Connection: " + idText());
         });
-    responses->setBackpressure(kRxBacklogHigh, kRxBacklogLow, [this] {
-        if (interfaceType_ == enumInterfaceType::Network)
-            network->resumeReceiving();
-        else
-            serial.resumeReceiving();
-    });
+    responses->setBackpressure(kRxBacklogHigh, kRxBacklogLow, [this] { transport().resumeReceiving(); });
     {
         std::lock_guard lock(streamMutex_);
         responseStream_ = responses;
@@ -482,15 +484,11 @@ void Connection::consumeRequest(RequestConsumer& consumer, MessageEnvelope& enve
     if (frame.empty())
         return;
     timeOfLastRequest.Set(clock->Now());
-    const QByteArray bytes = toBytes(frame);
-    if (interfaceType_ == enumInterfaceType::Network) {
-        if (network->Send(bytes))
-            UIP.setTxMessageCount(UIP.TxMessageCount() + 1);
-    } else if (serialGone_) {
-        // The device has gone: nothing is sent until it is back.
-    } else if (serial.Write(bytes) == static_cast<int64_t>(bytes.size())) {
+    // A serial device that has gone takes nothing until it is back.
+    if (serialGone_)
+        return;
+    if (transport().Send(toBytes(frame)))
         UIP.setTxMessageCount(UIP.TxMessageCount() + 1);
-    }
 }
 
 // ---------------------------------------------------------------- receive path

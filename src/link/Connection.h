@@ -5,12 +5,12 @@
 // Responsibilities: one Connection per stored connection row that has been
 // started at least once, identified by the row's ConnectionID. It owns both
 // transports (the serial one and the TCP one; its interfaceType picks which
-// is used), the receive buffer, the request stream and the received-message
-// stream, the six time stamps that drive polling, the link state, the
-// hardware flags and the panel state the windows draw. Start opens the link
-// and launches the received-message processor, the request consumer and the
-// poll scheduler; Stop ends polling and then either queues the amplifier's
-// Off command or closes the link.
+// is used, and it drives that one through Transport), the receive buffer,
+// the request stream and the received-message stream, the six time stamps
+// that drive polling, the link state, the hardware flags and the panel state
+// the windows draw. Start opens the link and launches the received-message
+// processor, the request consumer and the poll scheduler; Stop ends polling
+// and then either queues the amplifier's Off command or closes the link.
 //
 // Threads: the object lives on the Qt main thread. Start, Stop, PowerCtrl,
 // the request consumer, the reply processors and every observable setter run
@@ -144,6 +144,8 @@ public:
     StateModel state;
     Serial serial;
     std::unique_ptr<NetworkTransport> network;
+    // The one of the two that the interface type names.
+    Transport& transport();
 
     // --- observable fields
     enumInterfaceProtocols interfaceProtocol() const { return interfaceProtocol_; }

@@ -15,13 +15,13 @@
 // handler hears of it. Modem lines go through ModemLines; a device without
 // them (a pseudo-terminal) silently skips them.
 //
-// Threads: Open, Close, Configure, Write, ReceiverCtrl and setModemLine are
-// called on the main thread (one caller at a time); resumeReceiving on any
-// thread. The reader thread waits on the device and on two wake-up
-// descriptors (stop, resume), reads at most 1024 bytes at a time and reports
-// connectionReceivedData / connectionState and the lost handler from that
-// thread. Write reports connectionSentData, and the receiver start its
-// "Connected" event, on the caller's thread.
+// Threads: Open, Close, Configure, Write, Send, ReceiverCtrl, stopReceiving
+// and setModemLine are called on the main thread (one caller at a time);
+// resumeReceiving on any thread. The reader thread waits on the device and
+// on two wake-up descriptors (stop, resume), reads at most 1024 bytes at a
+// time and reports connectionReceivedData / connectionState and the lost
+// handler from that thread. Write reports connectionSentData, and the
+// receiver start its "Connected" event, on the caller's thread.
 //
 // Include this header before <termios.h>: termios defines macros named like
 // the bit-rate cases.
@@ -93,22 +93,22 @@ std::string_view caseName(enumSerialStopBits value);
 std::string_view caseName(enumSerialFlowCtrl value);
 std::string_view caseName(enumReceiverState value);
 
-class Serial {
+class Serial final : public Transport {
 public:
     explicit Serial(FileLogger& logger);
-    ~Serial();
+    ~Serial() override;
 
     Serial(const Serial&) = delete;
     Serial& operator=(const Serial&) = delete;
 
-    void setDelegate(CommunicationsDelegate* delegate) { delegate_.store(delegate); }
+    void setDelegate(CommunicationsDelegate* delegate) override { delegate_.store(delegate); }
     // Tests replace the modem-line access with a recording fake.
     void setModemLines(std::shared_ptr<ModemLines> lines) { modemLines_ = std::move(lines); }
 
     // A refused open logs why at ERROR unless `reportFailure` is false;
     // openFailure() keeps the reason either way.
     bool Open(const QString& path, enumSerialRWMode mode, bool reportFailure = true);
-    bool Close();
+    bool Close() override;
     bool Configure(enumSerialBitRate bitRate, enumSerialDataBits dataBits, enumSerialParity parity,
                    enumSerialStopBits stopBits, enumSerialFlowCtrl flowControl);
     // The number of bytes the device took, -1 when it took none (or is not
@@ -116,10 +116,13 @@ public:
     // less is logged at ERROR with its reason and reported as Critical /
     // SentData.
     int64_t Write(const QByteArray& bytes);
+    // A Write the device took whole.
+    bool Send(const QByteArray& bytes) override { return Write(bytes) == bytes.size(); }
     void ReceiverCtrl(enumReceiverState wanted);
+    void stopReceiving() override { ReceiverCtrl(enumReceiverState::Stopped); }
     // The reader waits while the delegate is backlogged; this lets it look
     // again. Any thread.
-    void resumeReceiving();
+    void resumeReceiving() override;
     // Called on the reader thread after a failed read ended the receiver
     // (the device went away). Set before the receiver first starts.
     void setLostHandler(std::function<void()> handler) { lostHandler_ = std::move(handler); }
