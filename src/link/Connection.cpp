@@ -357,24 +357,31 @@ bool Connection::Stop()
     return result;
 }
 
-void Connection::closeLink()
+void Connection::closeLink(CloseCause cause)
 {
+    // Modem lines can only drop while the port is still open. A Modbus
+    // gateway is told once the socket is closed: at once when the amplifier
+    // has answered Off, after the link is marked closed on Stop.
+    enum class PowerOff { WhilePortOpen, OnceSocketClosed, OnceLinkClosed };
+    PowerOff powerOff = PowerOff::OnceLinkClosed;
+    if (interfaceType_ == enumInterfaceType::Serial)
+        powerOff = PowerOff::WhilePortOpen;
+    else if (cause == CloseCause::OffReply)
+        powerOff = PowerOff::OnceSocketClosed;
     setStopTimedMessage(true);
     endSerialReopen();
     state.setState(enumStateModelStates::Disconnected);
-    if (interfaceType_ == enumInterfaceType::Network) {
-        network->Close();
-        finishStreams();
-        state.setState(enumStateModelStates::InterfaceClosed);
+    Transport& link = transport();
+    link.stopReceiving();
+    if (powerOff == PowerOff::WhilePortOpen)
         PowerCtrl(false, false);
-    } else {
-        serial.ReceiverCtrl(enumReceiverState::Stopped);
-        // The lines drop while the port is still open.
+    link.Close();
+    if (powerOff == PowerOff::OnceSocketClosed)
         PowerCtrl(false, false);
-        serial.Close();
-        finishStreams();
-        state.setState(enumStateModelStates::InterfaceClosed);
-    }
+    finishStreams();
+    state.setState(enumStateModelStates::InterfaceClosed);
+    if (powerOff == PowerOff::OnceLinkClosed)
+        PowerCtrl(false, false);
 }
 
 void Connection::finishStreams()

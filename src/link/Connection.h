@@ -110,9 +110,13 @@ public:
     // until it has brought them down to kRxBacklogLow.
     bool receiveBacklogged() const override;
 
-    // Closes an open link the way Stop does (receiver, power-off lines,
-    // transport, both streams, InterfaceClosed). Main thread.
-    void closeLink();
+    // Why a link closes. The two differ only on a TCP link, in when the
+    // Modbus gateway is told to sleep the amplifier: on Stop once the link
+    // is closed, on the amplifier's Off reply as soon as the socket is.
+    enum class CloseCause { Stop, OffReply };
+    // Closes an open link (receiver, power off, transport, both streams,
+    // InterfaceClosed); without a cause, the way Stop does. Main thread.
+    void closeLink(CloseCause cause = CloseCause::Stop);
     // Finishes the request stream and then the received-message stream, if
     // there are any; both stay in their fields until the next Start.
     void finishStreams();
@@ -241,7 +245,6 @@ private:
     void finishReply();
     void markConnected();
     bool linkClosed() const;
-    void closeAfterOffReply();
     // A serial device that went away (ConnectionSerial.cpp).
     void serialLost();
     void serialReopenTick();

@@ -33,24 +33,6 @@ void Connection::SetUIControls(uint8_t flagsByte, uint8_t extra)
     applyPanelDerivation(UIP, flagsByte, extra);
 }
 
-void Connection::closeAfterOffReply()
-{
-    setStopTimedMessage(true);
-    endSerialReopen();
-    state.setState(enumStateModelStates::Disconnected);
-    if (interfaceType_ == enumInterfaceType::Network) {
-        network->Close();
-        PowerCtrl(false, false);
-    } else {
-        serial.ReceiverCtrl(enumReceiverState::Stopped);
-        // The lines drop while the port is still open.
-        PowerCtrl(false, false);
-        serial.Close();
-    }
-    finishStreams();
-    state.setState(enumStateModelStates::InterfaceClosed);
-}
-
 void Connection::finishReply()
 {
     UIP.setRxMessageCount(UIP.RxMessageCount() + 1);
@@ -145,7 +127,7 @@ void Connection::RxMsgProcessorType1(const RxEnvelopePtr& envelope)
             if (interfaceType_ == enumInterfaceType::Serial)
                 PowerCtrl(false, false);
         } else {
-            closeAfterOffReply();
+            closeLink(CloseCause::OffReply);
             log(enumLogLevel::debug, "RxMsgProcessorType1()", [&] {
                 return "Connection closed by Off Response. State: " + std::string(caseName(state.State()))
                     + ", Connection: " + idText();
@@ -218,7 +200,7 @@ void Connection::RxMsgProcessorType2(const RxEnvelopePtr& envelope)
     const bool acknowledgement = frame.Operation == Type2_enumResponseID::ACK
         || frame.Operation == Type2_enumResponseID::NAK || frame.Operation == Type2_enumResponseID::UNK;
     if (acknowledgement && offAwaited_ && !keepInterfaceOpen_ && !linkClosed()) {
-        closeAfterOffReply();
+        closeLink(CloseCause::OffReply);
         log(enumLogLevel::debug, "RxMsgProcessorType2()", [&] {
             return "Connection closed by Off Response. State: " + std::string(caseName(state.State()))
                 + ", Connection: " + idText();
