@@ -19,11 +19,6 @@ std::string boolText(bool value)
     return value ? "true" : "false";
 }
 
-QByteArray toBytes(const std::vector<uint8_t>& bytes)
-{
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
 } // namespace
 
 // The request consumer's working objects, made once per run.
@@ -194,6 +189,11 @@ void Connection::logBytes(std::string_view function, std::string_view verb, cons
 std::string Connection::idText() const
 {
     return ConnectionID.toString();
+}
+
+QByteArray Connection::toBytes(std::span<const uint8_t> bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
 Transport& Connection::transport()

@@ -60,6 +60,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 
 class FileLogger;
 class PollScheduler;
@@ -233,6 +234,7 @@ private:
     // share is logged in parts ("<verb> <n> Bytes, part i of k: ...").
     void logBytes(std::string_view function, std::string_view verb, const QByteArray& bytes) const;
     std::string idText() const;
+    static QByteArray toBytes(std::span<const uint8_t> bytes);
     bool openSerial();
     bool openNetwork();
     void launchRequestConsumer();

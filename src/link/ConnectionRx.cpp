@@ -16,17 +16,6 @@
 
 #include <QMetaObject>
 
-#include <span>
-
-namespace {
-
-QByteArray toQByteArray(std::span<const uint8_t> bytes)
-{
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-} // namespace
-
 void Connection::SetUIControls(uint8_t flagsByte, uint8_t extra)
 {
     log(enumLogLevel::debug, "SetUIControls()", [&] { return "Flags=" + binaryDigits(flagsByte); });
@@ -83,7 +72,7 @@ void Connection::RxMsgProcessorType1(const RxEnvelopePtr& envelope)
         flags->SetAlarm(record->Alarm() == "No alarms" ? enumAlarmMode::NoAlarm : enumAlarmMode::Alarm);
         QMetaObject::invokeMethod(
             &UIP, [uip = &UIP, record] { uip->setStatusMessageObj(record); }, Qt::QueuedConnection);
-        log(enumLogLevel::debug, "RxMsgProcessorType1()", [&] { return hexDump(toQByteArray(frame.Message)); });
+        log(enumLogLevel::debug, "RxMsgProcessorType1()", [&] { return hexDump(toBytes(frame.Message)); });
         break;
     }
     case Type1_enumResponseID::LCD: {
@@ -108,12 +97,12 @@ void Connection::RxMsgProcessorType1(const RxEnvelopePtr& envelope)
                 uip->setLCDContent(QString::fromStdString(Type1_LCD::Decode(envelope->Type1.Message)));
             },
             Qt::QueuedConnection);
-        UIP.setUnknownBytes(toQByteArray(frame.unknownBytes));
+        UIP.setUnknownBytes(toBytes(frame.unknownBytes));
         T1flags.Update(frame.flags);
         flags->UpdateFromType1(T1flags);
         UIP.setFlags(flags);
         SetUIControls(flags->flags(), 0);
-        log(enumLogLevel::debug, "RxMsgProcessorType1()", [&] { return hexDump(toQByteArray(frame.Message)); });
+        log(enumLogLevel::debug, "RxMsgProcessorType1()", [&] { return hexDump(toBytes(frame.Message)); });
         log(enumLogLevel::debug, "RxMsgProcessorType1()",
             [&] { return "Hardware flags: " + binaryDigits(frame.flags) + ". Connection: " + idText(); });
         break;
