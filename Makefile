@@ -2,6 +2,8 @@
 #   make run    installs what is missing, builds, launches the program
 #   make test   installs what is missing, builds, runs every test, then the
 #               sanitizer build of the tests
+#   make lint   checks the house format (clang-format) and clang-tidy's
+#               findings in src/
 #   make install  builds and installs the program with its menu entry, icon
 #               and description (PREFIX=/usr/local, DESTDIR= honoured)
 
@@ -16,7 +18,7 @@ DESTDIR        ?=
 export CCACHE_BASEDIR  := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build run install test test-fast test-asan bench fuzz clang test-clang clean
+.PHONY: all deps configure build run install lint test test-fast test-asan bench fuzz clang test-clang clean
 
 all: build
 
@@ -35,6 +37,9 @@ run: build
 install: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvane quorvane_desktop_icons
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+lint: deps
+	@JOBS=$(JOBS) bash scripts/lint.sh
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
