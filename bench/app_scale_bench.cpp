@@ -483,7 +483,7 @@ void openPanelWindows(WindowRouter& router, const std::string& idText)
 int runAsProgram(int argc, char** argv)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) == 0) {
-        struct sigaction sa {};
+        struct sigaction sa { };
         sa.sa_handler = onTerminationSignal;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
@@ -582,8 +582,7 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--no-windows") == 0) {
             windows = false;
         } else {
-            std::fprintf(stderr,
-                         "usage: %s [--seconds S] [--counts 0,1,8,32] [--links serial,tcp] [--no-windows]\n",
+            std::fprintf(stderr, "usage: %s [--seconds S] [--counts 0,1,8,32] [--links serial,tcp] [--no-windows]\n",
                          argv[0]);
             return 2;
         }
@@ -591,8 +590,8 @@ int main(int argc, char** argv)
     // The store's records use Qt types; no event loop is needed here.
     QCoreApplication app(argc, argv);
 
-    std::printf("%-11s %-7s %11s %13s %10s %8s %14s %9s %8s\n", "amplifiers", "link", "CPU % core",
-                "above idle %", "per amp %", "polls/s", "CPU us/poll", "peak MiB", "threads");
+    std::printf("%-11s %-7s %11s %13s %10s %8s %14s %9s %8s\n", "amplifiers", "link", "CPU % core", "above idle %",
+                "per amp %", "polls/s", "CPU us/poll", "peak MiB", "threads");
     std::optional<Figures> idle;
     std::vector<Figures> all;
     for (const int n : counts) {
@@ -637,8 +636,7 @@ int main(int argc, char** argv)
         const WindowFigures w = measureWindows(std::chrono::seconds(seconds));
         std::printf("\nWindows (gauges, LCD and buttons, debug) on 1 amplifier, readings changing every status,"
                     " %.1f status/s:\n  CPU per status: %.3f ms with them open, %.3f ms without: %.3f ms per status\n",
-                    w.statusPerSecond, w.openMsPerStatus, w.closedMsPerStatus,
-                    w.openMsPerStatus - w.closedMsPerStatus);
+                    w.statusPerSecond, w.openMsPerStatus, w.closedMsPerStatus, w.openMsPerStatus - w.closedMsPerStatus);
     }
     return 0;
 }

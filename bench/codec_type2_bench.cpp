@@ -29,7 +29,7 @@ Bytes frameOf(const Bytes& payload)
 // replaced as asked.
 Bytes record(uint8_t screen, const Bytes& data = {})
 {
-    Bytes r{0xA1, 0x92, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    0x41,
+    Bytes r{0xA1, 0x92, 0x01, 0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0x41,
             0x03, 0x34, 0x12, 0x12, 0x9B, 0x00, 0x2A, 0x88, 0x13, 0x64, 0x00, 0xE2, 0x01, 0xD7, 0x00};
     r[2] = screen;
     for (std::size_t i = 0; i < data.size() && i < 11; ++i)
@@ -120,7 +120,10 @@ void BM_Type2ExtractOneDeliveryOfAcknowledgements(benchmark::State& state)
     state.counters["per_byte"] = benchmark::Counter(static_cast<double>(state.iterations() * delivery.size()),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Type2ExtractOneDeliveryOfAcknowledgements)->Arg(64 << 10)->Arg(1 << 20)->Arg(4 << 20)
+BENCHMARK(BM_Type2ExtractOneDeliveryOfAcknowledgements)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Arg(4 << 20)
     ->Unit(benchmark::kMillisecond);
 
 void decodeOne(benchmark::State& state, const Bytes& payload)
@@ -138,11 +141,20 @@ void decodeOne(benchmark::State& state, const Bytes& payload)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
-void BM_Type2DecodeStatusOperate(benchmark::State& state) { decodeOne(state, kOperate); }
-void BM_Type2DecodeStatusCat(benchmark::State& state) { decodeOne(state, kCat); }
-void BM_Type2DecodeStatusAlarmHistory(benchmark::State& state) { decodeOne(state, kAlarms); }
+void BM_Type2DecodeStatusOperate(benchmark::State& state)
+{
+    decodeOne(state, kOperate);
+}
+void BM_Type2DecodeStatusCat(benchmark::State& state)
+{
+    decodeOne(state, kCat);
+}
+void BM_Type2DecodeStatusAlarmHistory(benchmark::State& state)
+{
+    decodeOne(state, kAlarms);
+}
 BENCHMARK(BM_Type2DecodeStatusOperate);
 BENCHMARK(BM_Type2DecodeStatusCat);
 BENCHMARK(BM_Type2DecodeStatusAlarmHistory);
 
-}  // namespace
+} // namespace

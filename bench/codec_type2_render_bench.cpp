@@ -29,37 +29,72 @@ struct Sample {
 Sample sample(int which)
 {
     switch (which) {
-    case 0:  // standby
+    case 0: // standby
         return {record({{1, 0x80}, {2, 4}, {14, 0x40}, {18, 0x10}, {19, 150}, {21, 35}}), Proto::Expert1kfaRev20, 0};
-    case 1:  // Operate1, the decoder's worked example
+    case 1: // Operate1, the decoder's worked example
         return {{0xA1, 0x92, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x41,
                  0x03, 0x34, 0x12, 0x12, 0x9B, 0x00, 0x2A, 0x88, 0x13, 0x64, 0x00, 0xE2, 0x01, 0xD7, 0x00},
                 Proto::Expert1kfaRev20,
                 0};
-    case 2:  // CAT page
-        return {record({{1, 0x80}, {2, 3}, {3, 0x03}, {4, 0x0D}, {5, 0x02}, {6, 0x01}, {7, 0x01}, {14, 0x31},
-                        {18, 0x10}, {21, 25}}),
-                Proto::Expert1kfaRev20,
-                1};
-    case 3:  // antenna, Variant 1 (its debug line goes to a discarding sink)
-        return {record({{2, 7}, {3, 3}, {4, 0x10}, {5, 0x21}, {6, 0x32}, {7, 0x43}, {8, 0x04}, {9, 0x15},
-                        {10, 0x26}, {11, 0x37}, {12, 0x44}, {13, 0x00}}),
-                Proto::Expert1kfaRev20v1,
-                0};
-    case 4:  // full alarm history
-        return {record({{2, 29}, {3, 0xAF}, {4, 0x11}, {5, 0x12}, {6, 0x13}, {7, 0x14}, {8, 0x15}, {9, 0x16},
-                        {10, 0x97}, {11, 0x18}, {12, 0x1B}, {13, 0x17}}),
-                Proto::Expert1kfaRev20,
-                0};
-    default:  // manual tune
-        return {record({{1, 0x90}, {2, 13}, {4, 64}, {5, 0x01}, {6, 0x02}, {14, 0x40}, {15, 7}, {16, 0x46},
-                        {17, 0x37}, {18, 0x31}, {19, 0x0F}, {20, 0x27}, {21, 38}}),
-                Proto::Expert1kfaRev20,
-                0};
+    case 2: // CAT page
+        return {record({{1, 0x80},
+                        {2, 3},
+                        {3, 0x03},
+                        {4, 0x0D},
+                        {5, 0x02},
+                        {6, 0x01},
+                        {7, 0x01},
+                        {14, 0x31},
+                        {18, 0x10},
+                        {21, 25}}),
+                Proto::Expert1kfaRev20, 1};
+    case 3: // antenna, Variant 1 (its debug line goes to a discarding sink)
+        return {record({{2, 7},
+                        {3, 3},
+                        {4, 0x10},
+                        {5, 0x21},
+                        {6, 0x32},
+                        {7, 0x43},
+                        {8, 0x04},
+                        {9, 0x15},
+                        {10, 0x26},
+                        {11, 0x37},
+                        {12, 0x44},
+                        {13, 0x00}}),
+                Proto::Expert1kfaRev20v1, 0};
+    case 4: // full alarm history
+        return {record({{2, 29},
+                        {3, 0xAF},
+                        {4, 0x11},
+                        {5, 0x12},
+                        {6, 0x13},
+                        {7, 0x14},
+                        {8, 0x15},
+                        {9, 0x16},
+                        {10, 0x97},
+                        {11, 0x18},
+                        {12, 0x1B},
+                        {13, 0x17}}),
+                Proto::Expert1kfaRev20, 0};
+    default: // manual tune
+        return {record({{1, 0x90},
+                        {2, 13},
+                        {4, 64},
+                        {5, 0x01},
+                        {6, 0x02},
+                        {14, 0x40},
+                        {15, 7},
+                        {16, 0x46},
+                        {17, 0x37},
+                        {18, 0x31},
+                        {19, 0x0F},
+                        {20, 0x27},
+                        {21, 38}}),
+                Proto::Expert1kfaRev20, 0};
     }
 }
 
-void discard(std::string_view, std::string_view, std::string_view, std::string_view) {}
+void discard(std::string_view, std::string_view, std::string_view, std::string_view) { }
 
 void BM_Decode(benchmark::State& state)
 {
@@ -114,12 +149,12 @@ void BM_DecodeRenderText(benchmark::State& state)
 
 void screens(benchmark::internal::Benchmark* b)
 {
-    b->ArgName("screen");  // 0 standby, 1 Operate1, 2 CAT page, 3 antenna v1, 4 alarms, 5 manual tune
+    b->ArgName("screen"); // 0 standby, 1 Operate1, 2 CAT page, 3 antenna v1, 4 alarms, 5 manual tune
     for (int i = 0; i <= 5; ++i)
         b->Arg(i);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_Decode)->Apply(screens);
 BENCHMARK(BM_Render)->Apply(screens);

@@ -3,13 +3,13 @@
 // status frame, one Type 2 status with its display rendered. The queued
 // panel jobs (record replacement, display text) are included.
 
+#include "bench_qt_app.h"
 #include "codec/Type1_RxMessageExtraction.h"
 #include "codec/Type2_RxMessageExtraction.h"
 #include "link/Connection.h"
 #include "link/PollScheduler.h"
-#include "support/FileLogger.h"
 #include "peers/ampsim/AmpSim.h"
-#include "bench_qt_app.h"
+#include "support/FileLogger.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -5,11 +5,11 @@
 // stream of noise. Logging is off (as at any level above DEBUG), so no byte
 // dump is built.
 
+#include "bench_qt_app.h"
 #include "link/Connection.h"
 #include "link/PollScheduler.h"
-#include "support/FileLogger.h"
 #include "peers/ampsim/AmpSim.h"
-#include "bench_qt_app.h"
+#include "support/FileLogger.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -26,7 +26,8 @@ namespace {
 // what is measured ends, near enough, at the hand-over.
 struct Rig {
     explicit Rig(ampsim::Family family)
-        : sim(family), logger(std::filesystem::path(dir.path().toStdString()), SystemClock::instance())
+        : sim(family),
+          logger(std::filesystem::path(dir.path().toStdString()), SystemClock::instance())
     {
         benchApp();
         sim.setSilent(true);

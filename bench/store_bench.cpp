@@ -15,13 +15,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path tempFolder() {
+fs::path tempFolder()
+{
     std::string templ = (fs::temp_directory_path() / "qvstore-bench-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) std::abort();
+    if (::mkdtemp(templ.data()) == nullptr)
+        std::abort();
     return templ;
 }
 
-std::string oldStoreSql() {
+std::string oldStoreSql()
+{
     const char* src = std::getenv("QUORVANE_SOURCE_DIR");
     const fs::path p = fs::path(src ? src : QUORVANE_SOURCE_ROOT) / "tests/fixtures/store/store-0.0.0.sql";
     std::ifstream in(p);
@@ -30,12 +33,15 @@ std::string oldStoreSql() {
     return s.str();
 }
 
-void removeStore(const fs::path& file) {
+void removeStore(const fs::path& file)
+{
     const auto f = qvstore::Store::filesFor(file);
-    for (const auto& p : {f.store, f.wal, f.shm}) fs::remove(p);
+    for (const auto& p : {f.store, f.wal, f.shm})
+        fs::remove(p);
 }
 
-void BM_OpenWithMigration(benchmark::State& state) {
+void BM_OpenWithMigration(benchmark::State& state)
+{
     const auto dir = tempFolder();
     const auto file = dir / "default.store";
     const std::string sql = oldStoreSql();
@@ -48,17 +54,21 @@ void BM_OpenWithMigration(benchmark::State& state) {
         }
         state.ResumeTiming();
         auto s = qvstore::Store::open(file);
-        if (!s || !s.value()->migratedOnOpen()) state.SkipWithError("migration did not run");
+        if (!s || !s.value()->migratedOnOpen())
+            state.SkipWithError("migration did not run");
         benchmark::DoNotOptimize(s);
     }
     fs::remove_all(dir);
 }
 BENCHMARK(BM_OpenWithMigration)->Unit(benchmark::kMillisecond);
 
-void BM_OpenCurrent(benchmark::State& state) {
+void BM_OpenCurrent(benchmark::State& state)
+{
     const auto dir = tempFolder();
     const auto file = dir / "default.store";
-    { (void)qvstore::Store::open(file); }
+    {
+        (void)qvstore::Store::open(file);
+    }
     for (auto _ : state) {
         auto s = qvstore::Store::open(file);
         benchmark::DoNotOptimize(s);
@@ -67,7 +77,8 @@ void BM_OpenCurrent(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCurrent)->Unit(benchmark::kMillisecond);
 
-void BM_OneSavedEdit(benchmark::State& state) {
+void BM_OneSavedEdit(benchmark::State& state)
+{
     const auto dir = tempFolder();
     auto opened = qvstore::Store::open(dir / "default.store");
     auto store = opened.value();
@@ -78,7 +89,8 @@ void BM_OneSavedEdit(benchmark::State& state) {
     std::uint16_t port = 1;
     for (auto _ : state) {
         c->setNetPort(port++);
-        if (!ctx.save()) state.SkipWithError("save failed");
+        if (!ctx.save())
+            state.SkipWithError("save failed");
     }
     store.reset();
     fs::remove_all(dir);

@@ -63,8 +63,8 @@ struct World {
         guiApp();
         auto opened = qvstore::Store::open(std::filesystem::path(dir.path().toStdString()) / "default.store");
         store = opened.value();
-        auto model = DBModelAmplifier::make("Bench", "", 500, 1000, 1500, 60, 60, "SPE Expert Default", false, true,
-                                            true, true);
+        auto model =
+            DBModelAmplifier::make("Bench", "", 500, 1000, 1500, 60, 60, "SPE Expert Default", false, true, true, true);
         row = DBModelConnection::make();
         row->setName("Bench");
         row->setAmplifier(model);
@@ -245,8 +245,8 @@ struct OpenWindows {
         const std::filesystem::path base = dir.path().toStdString();
         logger = std::make_unique<FileLogger>(base, SystemClock::instance());
         store = qvstore::Store::open(base / "default.store").value();
-        auto model = DBModelAmplifier::make("Bench", "", 500, 1000, 1500, 60, 60, "SPE Expert Default", false, true,
-                                            true, true);
+        auto model =
+            DBModelAmplifier::make("Bench", "", 500, 1000, 1500, 60, 60, "SPE Expert Default", false, true, true, true);
         row = DBModelConnection::make();
         row->setName("Bench");
         row->setAmplifier(model);

@@ -50,16 +50,16 @@ AboutView::AboutView(const AppVersionProvider& version, QWidget* parent) : QWidg
 
 QString AboutView::versionLine(const AppVersionProvider& version)
 {
-    return QStringLiteral("Version: ") + QString::fromStdString(version.version()) + QStringLiteral(", Build: ") +
-           QString::fromStdString(version.build());
+    return QStringLiteral("Version: ") + QString::fromStdString(version.version()) + QStringLiteral(", Build: ")
+        + QString::fromStdString(version.build());
 }
 
 void AboutView::fitHeight()
 {
     // A fixed width, and the height of what the column holds at that width.
     layout()->activate();
-    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(kWidth)
-                                                      : layout()->totalSizeHint().height();
+    const int height =
+        layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(kWidth) : layout()->totalSizeHint().height();
     setFixedSize(kWidth, height);
 }
 

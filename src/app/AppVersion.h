@@ -24,7 +24,9 @@ public:
 // A version (and build) given as text, for tests and tools.
 class FixedVersionProvider final : public AppVersionProvider {
 public:
-    explicit FixedVersionProvider(std::string v, std::string build = {}) : v_(std::move(v)), build_(std::move(build)) {}
+    explicit FixedVersionProvider(std::string v, std::string build = {})
+        : v_(std::move(v)),
+          build_(std::move(build)) { }
     std::string version() const override { return v_; }
     std::string build() const override { return build_; }
 

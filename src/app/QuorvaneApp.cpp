@@ -1,8 +1,8 @@
 #include "app/QuorvaneApp.h"
 
-#include "control/DefaultRows.h"
 #include "app/Startup.h"
 #include "app/UpdaterController.h"
+#include "control/DefaultRows.h"
 #include "control/LogindSystemActivity.h"
 #include "support/LogLevel.h"
 #include "ui/speech/SystemSpeaker.h"
@@ -101,7 +101,8 @@ QuorvaneApp::Outcome QuorvaneApp::start(StartupOptions options)
     if (attempt.outcome == SingleInstanceLock::Outcome::AlreadyRunning) {
         app->logger_.info(std::string("init() - ") + kAlreadyRunningMessage);
         err << kAlreadyRunningMessage << std::endl;
-        if (tellUser) tellUser(kAlreadyRunningMessage);
+        if (tellUser)
+            tellUser(kAlreadyRunningMessage);
         outcome.ending = Ending::AlreadyRunning;
         outcome.exitCode = EXIT_FAILURE;
         outcome.message = kAlreadyRunningMessage;
@@ -116,16 +117,17 @@ QuorvaneApp::Outcome QuorvaneApp::start(StartupOptions options)
 
     // The store, recreated once when it is unusable.
     StoreOpening opening = openSettingsStore(app->dataFolder_, app->logger_, app->plainLogger_, out);
-    if (opening.recreated) databaseRecreated = true;
-    if (!opening.store) return fatal(opening.fatalMessage);
+    if (opening.recreated)
+        databaseRecreated = true;
+    if (!opening.store)
+        return fatal(opening.fatalMessage);
     app->store_ = std::move(opening.store);
 
     // The main context saves once per event-loop turn after a change.
     auto& main = app->store_->mainContext();
     if (QCoreApplication::instance() != nullptr) {
-        main.setSaveScheduler([](std::function<void()> save) {
-            QTimer::singleShot(0, QCoreApplication::instance(), std::move(save));
-        });
+        main.setSaveScheduler(
+            [](std::function<void()> save) { QTimer::singleShot(0, QCoreApplication::instance(), std::move(save)); });
     }
     FileLogger* fileLogger = app->fileLogger_;
     main.setSaveErrorHandler([fileLogger](const qvstore::StoreError& e) {
@@ -136,8 +138,7 @@ QuorvaneApp::Outcome QuorvaneApp::start(StartupOptions options)
     app->dataModel_ = std::make_unique<DMRoot>(*fileLogger);
     app->connectionManager_ =
         std::make_unique<ConnectionManager>(*app->dataModel_, main, *fileLogger, app->systemActivity_);
-    app->groupManager_ =
-        std::make_unique<GroupManager>(*app->dataModel_, *app->connectionManager_, main, *fileLogger);
+    app->groupManager_ = std::make_unique<GroupManager>(*app->dataModel_, *app->connectionManager_, main, *fileLogger);
 
     app->initDB();
     app->updateDB();
@@ -150,8 +151,7 @@ QuorvaneApp::Outcome QuorvaneApp::start(StartupOptions options)
     return outcome;
 }
 
-void QuorvaneApp::report(enumLogLevel level, const char* function, const std::string& message,
-                         const char* systemPrefix)
+void QuorvaneApp::report(enumLogLevel level, const char* function, const std::string& message, const char* systemPrefix)
 {
     fileLogger_->Log(level, kClass, function, message);
     logger_.debug(systemPrefix + message);
@@ -161,8 +161,8 @@ void QuorvaneApp::reportLocations()
 {
     report(enumLogLevel::debug, "init()", "Log filespec: " + fileLogger_->logURL().string(), "App:init() - ");
     report(enumLogLevel::debug, "init()", "Database location: " + dataFolder_.string(), "App:init() - ");
-    report(enumLogLevel::debug, "init()",
-           "Database access command: " + sqliteShellCommand(store_->filePath()), "App:init() - ");
+    report(enumLogLevel::debug, "init()", "Database access command: " + sqliteShellCommand(store_->filePath()),
+           "App:init() - ");
 }
 
 void QuorvaneApp::initDB()
@@ -171,15 +171,16 @@ void QuorvaneApp::initDB()
     FetchDescriptor request;
     request.limit = 1;
 
-    std::size_t count = 99;  // a store that cannot be counted is taken to hold its row
-    if (auto c = ctx->count<DBModelApp>(request)) count = c.value();
+    std::size_t count = 99; // a store that cannot be counted is taken to hold its row
+    if (auto c = ctx->count<DBModelApp>(request))
+        count = c.value();
 
     auto fresh = DBModelApp::make();
 
     auto configureFrom = [this](const DBModelApp& row) {
         (void)fileLogger_->Configure(row.Logname(), row.Logging(),
-                                     logLevelFromRaw(row.LogLevel()).value_or(enumLogLevel::info),
-                                     row.LogMaxFileSize(), row.LogRotationCount());
+                                     logLevelFromRaw(row.LogLevel()).value_or(enumLogLevel::info), row.LogMaxFileSize(),
+                                     row.LogRotationCount());
     };
     auto info = [this](const std::string& message) { report(enumLogLevel::info, "initDB()", message, ""); };
 
@@ -191,15 +192,16 @@ void QuorvaneApp::initDB()
         }
         const auto& row = rows.value().front();
         configureFrom(*row);
-        info("Initialised logger with - Filename: " + row->Logname() +
-             ", Enable: " + (row->Logging() ? "true" : "false") + ", Level: " + row->LogLevel() +
-             ", MaxFileSize: " + std::to_string(row->LogMaxFileSize()) +
-             ", MaxRotations: " + std::to_string(row->LogRotationCount()));
+        info("Initialised logger with - Filename: " + row->Logname()
+             + ", Enable: " + (row->Logging() ? "true" : "false") + ", Level: " + row->LogLevel() + ", MaxFileSize: "
+             + std::to_string(row->LogMaxFileSize()) + ", MaxRotations: " + std::to_string(row->LogRotationCount()));
         info("Database already initialised - No further initialisation required");
-        if (row->appVersion() == runningVersion_) return;
+        if (row->appVersion() == runningVersion_)
+            return;
         row->setFirstLaunch(true);
         row->setAppVersion(runningVersion_);
-        if (!ctx->save()) info("Initial update - partial failure");
+        if (!ctx->save())
+            info("Initial update - partial failure");
         return;
     }
 
@@ -213,11 +215,13 @@ void QuorvaneApp::initDB()
     ctx->insert(fresh);
 
     info("Inserting default Window types");
-    for (const auto& t : makeDefaultWindowTypes()) ctx->insert(t);
+    for (const auto& t : makeDefaultWindowTypes())
+        ctx->insert(t);
 
     info("Inserting Amplifiers");
     const auto amplifiers = makeDefaultAmplifiers();
-    for (const auto& a : amplifiers) ctx->insert(a);
+    for (const auto& a : amplifiers)
+        ctx->insert(a);
 
     info("Attempting to context.save() the initialised model");
     if (ctx->save()) {
@@ -242,7 +246,9 @@ void QuorvaneApp::updateDB()
         // The protocol name earlier versions stored for this family.
         if (a->interfaceProtocol() == "SPE Expert 1k-fa")
             a->setInterfaceProtocol("SPE Expert 1K-FA (Rev 2.0) Variant 1");
-        if (a->name() == "Expert 1K-FA" && !a->pwrHalfFull()) a->setPwrHalfFull(true);
+        if (a->name() == "Expert 1K-FA" && !a->pwrHalfFull())
+            a->setPwrHalfFull(true);
     }
-    if (!ctx->save()) failed();
+    if (!ctx->save())
+        failed();
 }

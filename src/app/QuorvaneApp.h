@@ -43,12 +43,12 @@ extern bool databaseRecreated;
 // What start-up takes from its surroundings. Every field has a default for
 // the real program; tests replace them.
 struct StartupOptions {
-    const AppVersionProvider* version = nullptr;  // null: the version the build fixed
-    SystemLogSink* systemLog = nullptr;           // null: syslog
-    FileLogger* fileLogger = nullptr;             // null: FileLogger::shared()
-    std::filesystem::path dataFolder;             // empty: $XDG_DATA_HOME/Quorvane (the store's folder)
-    std::ostream* out = nullptr;                  // null: standard output (store deletion reports)
-    std::ostream* err = nullptr;                  // null: standard error (why start-up ended)
+    const AppVersionProvider* version = nullptr; // null: the version the build fixed
+    SystemLogSink* systemLog = nullptr;          // null: syslog
+    FileLogger* fileLogger = nullptr;            // null: FileLogger::shared()
+    std::filesystem::path dataFolder;            // empty: $XDG_DATA_HOME/Quorvane (the store's folder)
+    std::ostream* out = nullptr;                 // null: standard output (store deletion reports)
+    std::ostream* err = nullptr;                 // null: standard error (why start-up ended)
     // Keeps the machine awake while links are open; null: the logind inhibitor.
     std::shared_ptr<SystemActivity> systemActivity;
     // Shows a message to the operator when another instance runs (the
@@ -59,15 +59,15 @@ struct StartupOptions {
 class QuorvaneApp {
 public:
     enum class Ending {
-        Started,         // app is set
-        AlreadyRunning,  // another instance holds the lock; nothing was opened
-        Fatal,           // the store (or the lock) could not be opened
+        Started,        // app is set
+        AlreadyRunning, // another instance holds the lock; nothing was opened
+        Fatal,          // the store (or the lock) could not be opened
     };
     struct Outcome {
         Ending ending = Ending::Fatal;
         std::unique_ptr<QuorvaneApp> app;
-        int exitCode = 0;     // the status to exit with when app is null
-        std::string message;  // what went to standard error
+        int exitCode = 0;    // the status to exit with when app is null
+        std::string message; // what went to standard error
     };
 
     static Outcome start(StartupOptions options = {});

@@ -62,5 +62,6 @@ SingleInstanceLock::Attempt SingleInstanceLock::acquire(const fs::path& lockFile
 
 SingleInstanceLock::~SingleInstanceLock()
 {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
 }

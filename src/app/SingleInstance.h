@@ -15,15 +15,15 @@
 class SingleInstanceLock {
 public:
     enum class Outcome {
-        Acquired,        // this process is the one instance
-        AlreadyRunning,  // another process holds the lock
-        Failed,          // the folder or the file cannot be made or locked
+        Acquired,       // this process is the one instance
+        AlreadyRunning, // another process holds the lock
+        Failed,         // the folder or the file cannot be made or locked
     };
 
     struct Attempt {
         Outcome outcome = Outcome::Failed;
-        std::unique_ptr<SingleInstanceLock> lock;  // set when Acquired
-        std::string error;                         // set when Failed
+        std::unique_ptr<SingleInstanceLock> lock; // set when Acquired
+        std::string error;                        // set when Failed
     };
 
     // Makes the folder (0700) when missing, then tries the lock once without
@@ -40,7 +40,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
-    SingleInstanceLock(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+    SingleInstanceLock(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) { }
     std::filesystem::path path_;
     int fd_ = -1;
 };

@@ -8,16 +8,15 @@ using qvstore::StoreErrorKind;
 StoreOpenFailure classifyStoreOpenFailure(const qvstore::StoreError& error)
 {
     switch (error.kind) {
-    case StoreErrorKind::Corrupt:     // damaged file, or relationships broken by a migration
-    case StoreErrorKind::NotAStore:   // some other database, or no version recorded
-    case StoreErrorKind::Constraint:  // a migration that broke a rule of the schema
+    case StoreErrorKind::Corrupt:    // damaged file, or relationships broken by a migration
+    case StoreErrorKind::NotAStore:  // some other database, or no version recorded
+    case StoreErrorKind::Constraint: // a migration that broke a rule of the schema
         return StoreOpenFailure::Unusable;
-    case StoreErrorKind::UnsupportedVersion:  // most likely a newer program's store
-    case StoreErrorKind::Busy:                // another process holds it
-    case StoreErrorKind::IO:                  // permission, missing folder
+    case StoreErrorKind::UnsupportedVersion: // most likely a newer program's store
+    case StoreErrorKind::Busy:               // another process holds it
+    case StoreErrorKind::IO:                 // permission, missing folder
     case StoreErrorKind::DiskFull:
-    case StoreErrorKind::InvalidRequest:
-        return StoreOpenFailure::Keep;
+    case StoreErrorKind::InvalidRequest: return StoreOpenFailure::Keep;
     }
     return StoreOpenFailure::Keep;
 }
@@ -41,7 +40,8 @@ void deleteStoreFile(const fs::path& file, std::ostream& out)
 void deleteDataStore(const fs::path& dataFolder, const SystemLogger& plainLog, std::ostream& out)
 {
     if (dataFolder.empty() || !dataFolder.is_absolute()) {
-        plainLog.error("Failed locating Application Support directory: neither XDG_DATA_HOME nor HOME is an absolute path");
+        plainLog.error(
+            "Failed locating Application Support directory: neither XDG_DATA_HOME nor HOME is an absolute path");
         return;
     }
     const auto files = qvstore::Store::filesFor(dataFolder / "default.store");
@@ -62,9 +62,9 @@ StoreOpening openSettingsStore(const fs::path& dataFolder, const SystemLogger& a
         return result;
     }
     if (first.error().kind == StoreErrorKind::DiskFull) {
-        result.fatalMessage = "The disk is full: the settings store " + file.string() +
-                              " cannot be opened and was left as it is. Free some space on that disk, then start "
-                              "Quorvane again.";
+        result.fatalMessage = "The disk is full: the settings store " + file.string()
+            + " cannot be opened and was left as it is. Free some space on that disk, then start "
+              "Quorvane again.";
         appLog.error("init() - " + result.fatalMessage);
         return result;
     }
@@ -81,7 +81,8 @@ StoreOpening openSettingsStore(const fs::path& dataFolder, const SystemLogger& a
         result.store = second.value();
         return result;
     }
-    result.fatalMessage = "Creating the settings store failed after the old store was deleted: " + second.error().message;
+    result.fatalMessage =
+        "Creating the settings store failed after the old store was deleted: " + second.error().message;
     appLog.error("init() - " + result.fatalMessage);
     return result;
 }

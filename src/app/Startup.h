@@ -21,16 +21,16 @@
 #include <string>
 
 enum class StoreOpenFailure {
-    Unusable,  // delete the files and make a new store
-    Keep,      // leave the files alone and stop
+    Unusable, // delete the files and make a new store
+    Keep,     // leave the files alone and stop
 };
 
 StoreOpenFailure classifyStoreOpenFailure(const qvstore::StoreError& error);
 
 struct StoreOpening {
-    std::shared_ptr<qvstore::Store> store;  // null when start-up must end
-    bool recreated = false;                 // the first open failed and the files were deleted
-    std::string fatalMessage;               // set when store is null
+    std::shared_ptr<qvstore::Store> store; // null when start-up must end
+    bool recreated = false;                // the first open failed and the files were deleted
+    std::string fatalMessage;              // set when store is null
 };
 
 // Opens <dataFolder>/default.store, deleting and recreating it once when it

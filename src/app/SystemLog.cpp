@@ -14,7 +14,8 @@ SyslogSink::~SyslogSink()
 
 std::string SyslogSink::format(const SystemLogEntry& entry)
 {
-    if (entry.subsystem.empty() && entry.category.empty()) return entry.message;
+    if (entry.subsystem.empty() && entry.category.empty())
+        return entry.message;
     return "[" + entry.subsystem + "/" + entry.category + "] " + entry.message;
 }
 

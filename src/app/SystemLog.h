@@ -43,7 +43,11 @@ public:
 class SystemLogger {
 public:
     SystemLogger(SystemLogSink& sink, std::string subsystem, std::string category)
-        : sink_(&sink), subsystem_(std::move(subsystem)), category_(std::move(category)) {}
+        : sink_(&sink),
+          subsystem_(std::move(subsystem)),
+          category_(std::move(category))
+    {
+    }
 
     void debug(std::string_view message) const { write(SystemLogLevel::Debug, message); }
     void info(std::string_view message) const { write(SystemLogLevel::Info, message); }

@@ -20,7 +20,8 @@ constexpr int kTransferTimeoutMs = 15000;
 
 bool isLoopbackHost(const QString& host)
 {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
 }
@@ -31,14 +32,16 @@ UpdaterController& UpdaterController::shared()
 {
     // Function-local static: made once, also when first reached from two
     // threads; never destroyed before exit.
-    static UpdaterController* instance = new UpdaterController(
-        QUrl(QString::fromUtf8(QUORVANE_UPDATE_FEED_URL)),
-        QString::fromStdString(runningShortVersion(BuildVersionProvider())));
+    static UpdaterController* instance =
+        new UpdaterController(QUrl(QString::fromUtf8(QUORVANE_UPDATE_FEED_URL)),
+                              QString::fromStdString(runningShortVersion(BuildVersionProvider())));
     return *instance;
 }
 
 UpdaterController::UpdaterController(QUrl feed, QString currentVersion, QObject* parent)
-    : QObject(parent), feed_(std::move(feed)), currentVersion_(std::move(currentVersion))
+    : QObject(parent),
+      feed_(std::move(feed)),
+      currentVersion_(std::move(currentVersion))
 {
     qRegisterMetaType<UpdateCheckResult>();
     enabled_ = isUsableFeedUrl(feed_);
@@ -46,19 +49,23 @@ UpdaterController::UpdaterController(QUrl feed, QString currentVersion, QObject*
 
 UpdaterController::~UpdaterController()
 {
-    if (reply_) reply_->abort();
+    if (reply_)
+        reply_->abort();
 }
 
 bool UpdaterController::isUsableFeedUrl(const QUrl& url)
 {
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty()) return false;
-    if (url.scheme() == QLatin1String("https")) return true;
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
     return url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
 }
 
 void UpdaterController::check()
 {
-    if (reply_) return;  // the running check's result will be emitted
+    if (reply_)
+        return; // the running check's result will be emitted
     if (!enabled_) {
         UpdateCheckResult r;
         r.outcome = UpdateCheckResult::Outcome::Off;
@@ -67,7 +74,8 @@ void UpdaterController::check()
         QTimer::singleShot(0, this, [this, r] { emit checkFinished(r); });
         return;
     }
-    if (!network_) network_ = new QNetworkAccessManager(this);
+    if (!network_)
+        network_ = new QNetworkAccessManager(this);
     QNetworkRequest request(feed_);
     request.setTransferTimeout(kTransferTimeoutMs);
     // Qt's default policy follows redirects but never from https to http.
@@ -82,14 +90,16 @@ void UpdaterController::check()
         deadlineTimer_ = new QTimer(this);
         deadlineTimer_->setSingleShot(true);
         connect(deadlineTimer_, &QTimer::timeout, this, [this] {
-            if (!reply_) return;
+            if (!reply_)
+                return;
             deadlinePassed_ = true;
             reply_->abort();
         });
     }
     deadlineTimer_->start(deadline_);
     connect(reply_, &QNetworkReply::readyRead, this, [this] {
-        if (!reply_ || tooLarge_) return;
+        if (!reply_ || tooLarge_)
+            return;
         body_ += reply_->readAll();
         if (body_.size() > kMaxFeedBytes) {
             tooLarge_ = true;
@@ -103,12 +113,15 @@ void UpdaterController::onReplyFinished()
 {
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
-    if (!reply) return;
+    if (!reply)
+        return;
     reply->deleteLater();
-    if (deadlineTimer_) deadlineTimer_->stop();
+    if (deadlineTimer_)
+        deadlineTimer_->stop();
     if (deadlinePassed_) {
-        finish(failed(currentVersion_, QStringLiteral("the update feed did not arrive within %1 seconds")
-                                           .arg(static_cast<double>(deadline_.count()) / 1000.0)));
+        finish(failed(currentVersion_,
+                      QStringLiteral("the update feed did not arrive within %1 seconds")
+                          .arg(static_cast<double>(deadline_.count()) / 1000.0)));
         return;
     }
     if (tooLarge_) {
@@ -141,8 +154,9 @@ void UpdaterController::finish(UpdateCheckResult result)
 void UpdaterController::checkForUpdates()
 {
     // One dialog per command, even when a check is already running.
-    connect(this, &UpdaterController::checkFinished, this, [](const UpdateCheckResult& r) { present(r); },
-            Qt::SingleShotConnection);
+    connect(
+        this, &UpdaterController::checkFinished, this, [](const UpdateCheckResult& r) { present(r); },
+        Qt::SingleShotConnection);
     check();
 }
 
@@ -171,7 +185,8 @@ void UpdaterController::present(const UpdateCheckResult& r)
         box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
         const QUrl page = r.page;
         QObject::connect(open, &QPushButton::clicked, box, [page] {
-            if (updatefeed::isWebPage(page)) QDesktopServices::openUrl(page);
+            if (updatefeed::isWebPage(page))
+                QDesktopServices::openUrl(page);
         });
         break;
     }

@@ -19,8 +19,7 @@ const QString kWelcome = QStringLiteral("Welcome");
 const QString kThanks = QStringLiteral("Thankyou for purchasing Quorvane for Linux.");
 const QString kQuickStart = QStringLiteral("Quick start");
 const QString kStep1 = QStringLiteral("1. Using menu option Setttings | Connections, add a new Connection");
-const QString kStep11 =
-    QStringLiteral("1.1  Name the new Connection and choose your amplifier model from the list");
+const QString kStep11 = QStringLiteral("1.1  Name the new Connection and choose your amplifier model from the list");
 const QString kStep12 =
     QStringLiteral("1.2  Choose either a Serial or Network interface type and then configure its details");
 const QString kStep13 = QStringLiteral("1.3  For Serial/USB, choose your Interface from the list");
@@ -36,8 +35,8 @@ const QString kLink = QStringLiteral("Quorvane Support");
 
 const QStringList& WelcomeView::guideTexts()
 {
-    static const QStringList texts{kWelcome, kThanks, kQuickStart, kStep1, kStep11, kStep12, kStep13,
-                                   kStep14,  kStep2,  kStep21,     kSimple, kMore,  kLink};
+    static const QStringList texts{kWelcome, kThanks, kQuickStart, kStep1,  kStep11, kStep12, kStep13,
+                                   kStep14,  kStep2,  kStep21,     kSimple, kMore,   kLink};
     return texts;
 }
 
@@ -84,8 +83,7 @@ WelcomeView::WelcomeView(qvstore::StoreContext& modelContext, UrlOpener openUrl,
     link_->setAccessibleName(kLink);
     if (supportUrl_) {
         link_->setTextFormat(Qt::RichText);
-        link_->setText(QStringLiteral("<a href=\"#support\">%1</a>")
-                           .arg(kLink.toHtmlEscaped()));
+        link_->setText(QStringLiteral("<a href=\"#support\">%1</a>").arg(kLink.toHtmlEscaped()));
         link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
         link_->setCursor(Qt::PointingHandCursor);
         link_->setToolTip(supportUrl_->toString());

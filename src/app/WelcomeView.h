@@ -33,7 +33,7 @@ namespace qvstore {
 class StoreContext;
 template <class T>
 class LiveQuery;
-}
+} // namespace qvstore
 
 class WelcomeView : public QWidget {
     Q_OBJECT

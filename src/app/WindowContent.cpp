@@ -106,8 +106,7 @@ void registerWindowContent(WindowRouter& router, const WindowServices& services)
 
     // --- Operating panels: LCD and buttons, LCD only, LED only
     r->setContentFactory("LCDButtons", [r](const WindowRouter::ContentRequest& request) -> QWidget* {
-        return new LCDButtonsView(request.panelValue.value_or(App2View::unnamed()), r->dataModel(),
-                                  r->modelContext());
+        return new LCDButtonsView(request.panelValue.value_or(App2View::unnamed()), r->dataModel(), r->modelContext());
     });
     r->setContentFactory("LCDPanel", [r](const WindowRouter::ContentRequest& request) -> QWidget* {
         return new LCDView(request.panelValue.value_or(App2View::unnamed()), r->dataModel(), r->modelContext());

@@ -23,8 +23,8 @@ std::string describe(const WindowValue& value)
     if (const auto* id = std::get_if<qvstore::Uuid>(&value))
         return id->toString();
     if (const auto* panel = std::get_if<App2View>(&value))
-        return std::string(panel->containsConnectionID ? "connection " : "no connection, ") +
-               panel->connectionID.toString();
+        return std::string(panel->containsConnectionID ? "connection " : "no connection, ")
+            + panel->connectionID.toString();
     return "no value";
 }
 
@@ -288,8 +288,7 @@ QMainWindow* WindowRouter::createWindow(const Scene& scene, const WindowValue& v
         // and cannot be widened past it nor narrowed to cut it. A content
         // narrower than the menu bar is widened to it, its parts placed as
         // its layout places them.
-        if (auto* column = qobject_cast<QBoxLayout*>(content->layout());
-            column && barWidth > 0
+        if (auto* column = qobject_cast<QBoxLayout*>(content->layout()); column && barWidth > 0
             && (column->direction() == QBoxLayout::TopToBottom || column->direction() == QBoxLayout::BottomToTop)) {
             const QMargins margins = column->contentsMargins();
             column->addStrut(barWidth - margins.left() - margins.right());

@@ -34,8 +34,9 @@ void onTerminationSignal(int)
 // start-up lets start-up finish and then ends the program.
 void catchTerminationSignals()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
-    struct sigaction sa {};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    struct sigaction sa { };
     sa.sa_handler = onTerminationSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -45,7 +46,8 @@ void catchTerminationSignals()
 
 void quitOnTerminationSignals(QApplication& app)
 {
-    if (signalPipe[1] < 0) return;
+    if (signalPipe[1] < 0)
+        return;
     auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
         char byte;

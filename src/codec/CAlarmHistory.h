@@ -10,8 +10,8 @@
 #include <vector>
 
 struct alarmInfo {
-    int input = 1;  // amplifier input the alarm belongs to, 1 or 2
-    int code = 0;   // 0x00 to 0x7F
+    int input = 1; // amplifier input the alarm belongs to, 1 or 2
+    int code = 0;  // 0x00 to 0x7F
     std::string text;
 
     bool operator==(const alarmInfo&) const = default;
@@ -21,8 +21,8 @@ class CAlarmHistory {
 public:
     static constexpr int maxElements = 10;
     int itterator = 1;
-    int visualIndex = 0;  // the amplifier's scroll position, 0 to 15
-    std::vector<alarmInfo> alarms;  // oldest first
+    int visualIndex = 0;           // the amplifier's scroll position, 0 to 15
+    std::vector<alarmInfo> alarms; // oldest first
 
     // Appends the alarm of one alarm byte (bit 7: input 2, low 7 bits: code);
     // only the newest ten are kept.

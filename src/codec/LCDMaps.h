@@ -21,7 +21,7 @@ namespace lcd {
 
 inline constexpr std::size_t kRows = 8;
 inline constexpr std::size_t kColumns = 40;
-inline constexpr std::size_t kMaskOffset = kRows * kColumns;      // 320
+inline constexpr std::size_t kMaskOffset = kRows * kColumns;       // 320
 inline constexpr std::size_t kMatrixSize = kMaskOffset + kColumns; // 360
 
 using CharMap = std::array<char32_t, 256>;
@@ -74,8 +74,7 @@ inline constexpr lcd::CharMap MapInv = lcd::makeMapInv();
 // Whether the cell at (row 0..7, column 0..39) shows in inverse video: only
 // when the column's mask byte is exactly the row's bit. A mask with several
 // bits set inverts nothing in its column.
-inline bool lcdCellInverse(std::span<const uint8_t, lcd::kMatrixSize> matrix, std::size_t row,
-                           std::size_t column)
+inline bool lcdCellInverse(std::span<const uint8_t, lcd::kMatrixSize> matrix, std::size_t row, std::size_t column)
 {
     return matrix[lcd::kMaskOffset + column] == (1u << row);
 }

@@ -5,18 +5,16 @@
 namespace {
 
 constexpr std::array<std::string_view, 23> kRequestNames = {
-    "Input",     "BandMinus",  "BandPlus",     "Antenna",   "LMinus",      "LPlus",
-    "CMinus",    "CPlus",      "Tune",         "Off",       "RFPower",     "Display",
-    "Operate",   "CAT",        "LeftArrow",    "RightArrow", "Set",        "ResetFull",
-    "ResetPartial", "GetLCD",  "BacklightOn",  "BacklightOff", "GetStatus",
+    "Input", "BandMinus", "BandPlus",     "Antenna", "LMinus",      "LPlus",        "CMinus",    "CPlus",
+    "Tune",  "Off",       "RFPower",      "Display", "Operate",     "CAT",          "LeftArrow", "RightArrow",
+    "Set",   "ResetFull", "ResetPartial", "GetLCD",  "BacklightOn", "BacklightOff", "GetStatus",
 };
 
 constexpr std::array<std::string_view, 26> kResponseNames = {
-    "ACK",       "NAK",        "UNK",          "Input",     "BandMinus",   "BandPlus",
-    "Antenna",   "LMinus",     "LPlus",        "CMinus",    "CPlus",       "Tune",
-    "Off",       "RFPower",    "Display",      "Operate",   "CAT",         "LeftArrow",
-    "RightArrow", "Set",       "ResetFull",    "ResetPartial", "LCD",      "BacklightOn",
-    "BacklightOff", "Status",
+    "ACK",          "NAK",     "UNK",         "Input",        "BandMinus",  "BandPlus", "Antenna",
+    "LMinus",       "LPlus",   "CMinus",      "CPlus",        "Tune",       "Off",      "RFPower",
+    "Display",      "Operate", "CAT",         "LeftArrow",    "RightArrow", "Set",      "ResetFull",
+    "ResetPartial", "LCD",     "BacklightOn", "BacklightOff", "Status",
 };
 
 template <typename E, std::size_t N>
@@ -84,9 +82,18 @@ std::string_view caseName(enumTuneMode value)
     return value == enumTuneMode::NotTune ? "NotTune" : "Tune";
 }
 
-std::span<const enumRequestMessageType> allRequestMessageTypes() { return kAllRequests; }
-std::span<const enumResponseMessageType> allResponseMessageTypes() { return kAllResponses; }
-std::span<const enumInterfaceProtocols> allInterfaceProtocols() { return kAllProtocols; }
+std::span<const enumRequestMessageType> allRequestMessageTypes()
+{
+    return kAllRequests;
+}
+std::span<const enumResponseMessageType> allResponseMessageTypes()
+{
+    return kAllResponses;
+}
+std::span<const enumInterfaceProtocols> allInterfaceProtocols()
+{
+    return kAllProtocols;
+}
 
 std::string_view rawValue(enumInterfaceProtocols value)
 {
@@ -123,7 +130,19 @@ std::optional<enumInterfaceType> interfaceTypeFromRaw(int value)
     return std::nullopt;
 }
 
-std::optional<enumOperateMode> operateModeFromRaw(int value) { return twoCase<enumOperateMode>(value); }
-std::optional<enumSetMode> setModeFromRaw(int value) { return twoCase<enumSetMode>(value); }
-std::optional<enumTransmitMode> transmitModeFromRaw(int value) { return twoCase<enumTransmitMode>(value); }
-std::optional<enumTuneMode> tuneModeFromRaw(int value) { return twoCase<enumTuneMode>(value); }
+std::optional<enumOperateMode> operateModeFromRaw(int value)
+{
+    return twoCase<enumOperateMode>(value);
+}
+std::optional<enumSetMode> setModeFromRaw(int value)
+{
+    return twoCase<enumSetMode>(value);
+}
+std::optional<enumTransmitMode> transmitModeFromRaw(int value)
+{
+    return twoCase<enumTransmitMode>(value);
+}
+std::optional<enumTuneMode> tuneModeFromRaw(int value)
+{
+    return twoCase<enumTuneMode>(value);
+}

@@ -71,8 +71,14 @@ enum class Type1_enumResponseID : uint8_t {
 };
 #pragma GCC diagnostic pop
 
-constexpr uint8_t rawValue(Type1_enumRequestID id) { return static_cast<uint8_t>(id); }
-constexpr uint8_t rawValue(Type1_enumResponseID id) { return static_cast<uint8_t>(id); }
+constexpr uint8_t rawValue(Type1_enumRequestID id)
+{
+    return static_cast<uint8_t>(id);
+}
+constexpr uint8_t rawValue(Type1_enumResponseID id)
+{
+    return static_cast<uint8_t>(id);
+}
 
 // The case whose raw value is `raw`; none for bytes that name no case.
 std::optional<Type1_enumRequestID> type1RequestIDFromRaw(uint8_t raw);

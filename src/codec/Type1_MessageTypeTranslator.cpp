@@ -89,7 +89,8 @@ std::optional<Type1_enumRequestID> Type1_MessageTypeTranslator::RequestIDForType
     return it->second;
 }
 
-std::optional<enumRequestMessageType> Type1_MessageTypeTranslator::RequestTypeForResponseID(Type1_enumResponseID id) const
+std::optional<enumRequestMessageType>
+Type1_MessageTypeTranslator::RequestTypeForResponseID(Type1_enumResponseID id) const
 {
     for (const auto& [request, reply] : RequestResponseIDMap)
         if (reply == id)

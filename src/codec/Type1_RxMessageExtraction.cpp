@@ -28,7 +28,7 @@ uint16_t sum16(std::span<const uint8_t> bytes)
         lanes = _mm_add_epi64(lanes, _mm_sad_epu8(block, zero));
     }
     total = static_cast<uint64_t>(_mm_cvtsi128_si64(lanes))
-            + static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lanes, lanes)));
+        + static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lanes, lanes)));
 #else
     constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
     while (bytes.size() - i >= 8) {
@@ -57,7 +57,7 @@ uint16_t readLE16(const uint8_t* bytes)
 enum class Kind : uint8_t { None, ShortReply, Status, Display };
 struct Spot {
     Kind kind = Kind::None;
-    std::size_t at = 0;   // the frame's first byte, or how far the search got
+    std::size_t at = 0; // the frame's first byte, or how far the search got
 };
 
 Spot locate(const uint8_t* data, std::size_t size)
@@ -137,8 +137,7 @@ std::size_t lengthOf(Kind kind)
         frame.Checksum = {rest[369], rest[370]};
         frame.Operation = Type1_enumResponseID::LCD;
         break;
-    case Kind::None:
-        break;
+    case Kind::None: break;
     }
     frame.MessagePresent = true;
     frame.RequestResponse = enumRequestResponse::Response;

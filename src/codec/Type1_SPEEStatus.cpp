@@ -44,13 +44,23 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kModels =
 }};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kBands = {{
-    {"00", "160m"}, {"01", "80m"}, {"02", "60m"}, {"03", "40m"}, {"04", "30m"}, {"05", "20m"},
-    {"06", "17m"},  {"07", "15m"}, {"08", "12m"}, {"09", "10m"}, {"10", "6m"},  {"11", "4m"},
+    {"00", "160m"},
+    {"01", "80m"},
+    {"02", "60m"},
+    {"03", "40m"},
+    {"04", "30m"},
+    {"05", "20m"},
+    {"06", "17m"},
+    {"07", "15m"},
+    {"08", "12m"},
+    {"09", "10m"},
+    {"10", "6m"},
+    {"11", "4m"},
 }};
 
 template <std::size_t N>
-std::string lookup(const std::array<std::pair<std::string_view, std::string_view>, N>& table,
-                   std::string_view code, std::string_view fallback = {})
+std::string lookup(const std::array<std::pair<std::string_view, std::string_view>, N>& table, std::string_view code,
+                   std::string_view fallback = {})
 {
     for (const auto& [key, text] : table)
         if (key == code)
@@ -98,8 +108,14 @@ std::string temperatureText(int64_t value)
 
 } // namespace
 
-Type1_SPEEStatus::CodeTable Type1_SPEEStatus::Warnings() { return kWarnings; }
-Type1_SPEEStatus::CodeTable Type1_SPEEStatus::Alarms() { return kAlarms; }
+Type1_SPEEStatus::CodeTable Type1_SPEEStatus::Warnings()
+{
+    return kWarnings;
+}
+Type1_SPEEStatus::CodeTable Type1_SPEEStatus::Alarms()
+{
+    return kAlarms;
+}
 
 void Type1_SPEEStatus::CopyFrom(const Type1_SPEERx& frame)
 {
@@ -150,7 +166,10 @@ Type1_structStatusMessage Type1_SPEEStatus::Parse() const
         const std::string_view first = antennaChars.size() > 0 ? antennaChars[0] : std::string_view{};
         const std::string_view second = antennaChars.size() > 1 ? antennaChars[1] : std::string_view{};
         record.Antenna = (first.size() == 1 && first[0] >= '0' && first[0] <= '6') ? std::string(first) : "Unknown";
-        record.ATUStatus = second == "t" ? "Tunable antenna" : second == "b" ? "ATU Bypassed" : second == "a" ? "ATU Enabled" : "";
+        record.ATUStatus = second == "t" ? "Tunable antenna"
+            : second == "b"              ? "ATU Bypassed"
+            : second == "a"              ? "ATU Enabled"
+                                         : "";
 
         record.RxAntenna = parts[8] == "0r" ? "Tx/Rx Antenna" : "Rx Only";
         const std::string_view level = parts[9];

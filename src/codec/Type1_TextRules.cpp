@@ -128,6 +128,9 @@ std::vector<std::string_view> firstCharacters(std::string_view text, std::size_t
     return out;
 }
 
-std::string trimLeadingWhitespace(std::string_view text) { return TrimLeadingWhitespace(text); }
+std::string trimLeadingWhitespace(std::string_view text)
+{
+    return TrimLeadingWhitespace(text);
+}
 
 } // namespace type1text

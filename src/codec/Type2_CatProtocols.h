@@ -19,7 +19,7 @@ struct stCatMakeModel {
     int makeID;
     int modelID;
     std::string_view modelName;
-    uint8_t idBits;  // the model's selection code within its make
+    uint8_t idBits; // the model's selection code within its make
 };
 
 class CatProtocols {

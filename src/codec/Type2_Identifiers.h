@@ -46,8 +46,14 @@ enum class Type2_enumResponseID : uint8_t {
 };
 #pragma GCC diagnostic pop
 
-constexpr uint8_t rawValue(Type2_enumRequestID value) { return static_cast<uint8_t>(value); }
-constexpr uint8_t rawValue(Type2_enumResponseID value) { return static_cast<uint8_t>(value); }
+constexpr uint8_t rawValue(Type2_enumRequestID value)
+{
+    return static_cast<uint8_t>(value);
+}
+constexpr uint8_t rawValue(Type2_enumResponseID value)
+{
+    return static_cast<uint8_t>(value);
+}
 
 // Exactly the listed codes map back; any other byte gives no value.
 std::optional<Type2_enumRequestID> type2RequestIDFromRaw(uint8_t code);

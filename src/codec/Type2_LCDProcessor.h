@@ -38,7 +38,7 @@ using Type2_LCDLogSink = std::function<void(std::string_view level, std::string_
 class Type2_LCDProcessor {
 public:
     static constexpr int lcdColumns = 40;
-    static constexpr int lcdRows = 9;  // eight glyph rows and the mask row
+    static constexpr int lcdRows = 9; // eight glyph rows and the mask row
     static constexpr std::size_t matrixSize = 360;
     static constexpr std::size_t maskOffset = 320;
 
@@ -85,10 +85,9 @@ public:
     // Writes text padded to `width` cells. A field that would pass column 40
     // is not written; a text longer than its field is not cut but runs on
     // (never past row 8). Inverse replaces the mask of the written columns.
-    static void putText(LCDMatrix& matrix, int column, int row, int width, int alignment,
-                        std::string_view text, bool inverse);
-    static void putBytes(LCDMatrix& matrix, int column, int row, std::span<const std::uint8_t> codes,
-                         bool inverse);
+    static void putText(LCDMatrix& matrix, int column, int row, int width, int alignment, std::string_view text,
+                        bool inverse);
+    static void putBytes(LCDMatrix& matrix, int column, int row, std::span<const std::uint8_t> codes, bool inverse);
     static void drawBox(LCDMatrix& matrix, int left, int top, int right, int bottom);
     static void drawRule(LCDMatrix& matrix, int column, int row, int length, std::uint8_t glyph);
     // A vertical rule from `top` to `bottom` in one column; crossing a

@@ -46,4 +46,4 @@ inline long long wholePart(double value)
     return static_cast<long long>(std::trunc(value));
 }
 
-}  // namespace type2lcd
+} // namespace type2lcd

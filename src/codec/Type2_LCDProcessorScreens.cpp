@@ -16,7 +16,7 @@ const CCat& currentCat(const Type2_Configuration& configuration)
     return configuration.input == "1" ? configuration.cat1 : configuration.cat2;
 }
 
-}  // namespace
+} // namespace
 
 std::string Type2_LCDProcessor::lcdText(std::span<const std::uint8_t> matrix)
 {
@@ -52,7 +52,7 @@ void Type2_LCDProcessor::drawGainValueRow(const Type2_SPEEStatus& status)
 void Type2_LCDProcessor::drawTemperature(const Type2_Configuration& configuration)
 {
     std::string text = type2lcd::integer(type2lcd::wholePart(configuration.fTemperature));
-    text.push_back(static_cast<char>(0xCA));  // shows as the degree sign
+    text.push_back(static_cast<char>(0xCA)); // shows as the degree sign
     text.push_back(configuration.temperatureScale.empty() ? ' ' : configuration.temperatureScale.front());
     std::vector<std::uint8_t> codes;
     codes.reserve(text.size());
@@ -191,68 +191,43 @@ LCDMatrix Type2_LCDProcessor::renderScreen(Type2_SPEEStatus& status, std::int64_
 {
     using C = Type2_LCDDisplayCategory;
     switch (status.smp.view.displayCategory) {
-    case C::Standby:
-        return doRenderStandby(status);
+    case C::Standby: return doRenderStandby(status);
     case C::Operate1:
-    case C::Operate2:
-        return doRenderOperate(status);
+    case C::Operate2: return doRenderOperate(status);
     case C::CAT:
         if (catKeyCount == 1)
             return doRenderCat(status);
         if (catKeyCount == 2)
             return doRenderSystemInfo(status);
         return doRenderStandby(status);
-    case C::Set:
-        return doRenderSetup(status);
+    case C::Set: return doRenderSetup(status);
     case C::SetAntenna:
         switch (interfaceProtocol_) {
-        case enumInterfaceProtocols::Expert1kfaRev20:
-            return doRenderAntennaRev20(status);
-        case enumInterfaceProtocols::Expert1kfaRev20v1:
-            return doRenderAntenna(status);
-        case enumInterfaceProtocols::ExpertDefault:
-            break;
+        case enumInterfaceProtocols::Expert1kfaRev20: return doRenderAntennaRev20(status);
+        case enumInterfaceProtocols::Expert1kfaRev20v1: return doRenderAntenna(status);
+        case enumInterfaceProtocols::ExpertDefault: break;
         }
         return {};
-    case C::SetCAT:
-        return doRenderSetCat(status);
-    case C::SetYaesu:
-        return doRenderSetYaesu(status);
-    case C::SetIcom:
-        return doRenderSetIcom(status);
-    case C::SetTentec:
-        return doRenderSetTentec(status);
-    case C::SetBaudrate:
-        return doRenderSetBaudrate(status);
-    case C::SetBacklight:
-        return doRenderBacklight(status);
-    case C::SetManualTune:
-        return doRenderManualTune(status);
-    case C::AlarmHistory:
-        return doRenderAlarmHistory(status);
-    case C::DataStored:
-        return doRenderSystemMessage("DATA STORED!");
-    case C::Shutdown:
-        return doRenderSystemMessage("SHUTDOWN");
-    case C::Warn1:
-        return doRenderWarning("POWER MANAGEMENT: V PA < 20 V");
-    case C::Warn2:
-        return doRenderWarning("POWER MANAGEMENT: V PA < 26 V");
+    case C::SetCAT: return doRenderSetCat(status);
+    case C::SetYaesu: return doRenderSetYaesu(status);
+    case C::SetIcom: return doRenderSetIcom(status);
+    case C::SetTentec: return doRenderSetTentec(status);
+    case C::SetBaudrate: return doRenderSetBaudrate(status);
+    case C::SetBacklight: return doRenderBacklight(status);
+    case C::SetManualTune: return doRenderManualTune(status);
+    case C::AlarmHistory: return doRenderAlarmHistory(status);
+    case C::DataStored: return doRenderSystemMessage("DATA STORED!");
+    case C::Shutdown: return doRenderSystemMessage("SHUTDOWN");
+    case C::Warn1: return doRenderWarning("POWER MANAGEMENT: V PA < 20 V");
+    case C::Warn2: return doRenderWarning("POWER MANAGEMENT: V PA < 26 V");
     case C::Warn3:
-    case C::Warn4:
-        return doRenderWarning("POWER MANAGEMENT: V PA > 50 V");
-    case C::Warn5:
-        return doRenderWarning("POWER MANAGEMENT: I PA > 40 A");
-    case C::Warn6:
-        return doRenderWarning("POWER MANAGEMENT: I PA > 50 A");
-    case C::Warn7:
-        return doRenderWarning("OVER TEMPERATURE: TEMP > 90 C");
-    case C::Warn8:
-        return doRenderWarning("P.A. MANAGEMENT: OVER DRIVING");
-    case C::Warn9:
-        return doRenderWarning("P.A. MANAGEMENT: PW REV > 300 W");
-    case C::Warn10:
-        return doRenderWarning("P.A. MANAGEMENT: PA PROTECTION");
+    case C::Warn4: return doRenderWarning("POWER MANAGEMENT: V PA > 50 V");
+    case C::Warn5: return doRenderWarning("POWER MANAGEMENT: I PA > 40 A");
+    case C::Warn6: return doRenderWarning("POWER MANAGEMENT: I PA > 50 A");
+    case C::Warn7: return doRenderWarning("OVER TEMPERATURE: TEMP > 90 C");
+    case C::Warn8: return doRenderWarning("P.A. MANAGEMENT: OVER DRIVING");
+    case C::Warn9: return doRenderWarning("P.A. MANAGEMENT: PW REV > 300 W");
+    case C::Warn10: return doRenderWarning("P.A. MANAGEMENT: PA PROTECTION");
     }
     return {};
 }

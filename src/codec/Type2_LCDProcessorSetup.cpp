@@ -33,7 +33,7 @@ void putChoices(LCDMatrix& matrix, std::span<const Choice> choices, std::size_t 
                                     Type2_LCDProcessor::alignLeft, choices[i].text, i == selected);
 }
 
-}  // namespace
+} // namespace
 
 void Type2_LCDProcessor::beginSetupFrame(std::string_view titlePrefix, const Type2_SPEEStatus& status)
 {
@@ -95,8 +95,8 @@ LCDMatrix Type2_LCDProcessor::doRenderSetup(const Type2_SPEEStatus& status)
 LCDMatrix Type2_LCDProcessor::doRenderSetCat(const Type2_SPEEStatus& status)
 {
     static constexpr Choice kChoices[] = {
-        {3, 2, 7, "SPE"},         {4, 2, 7, "ICOM"},    {5, 2, 7, "KENWOOD"}, {3, 15, 10, "YAESU"},
-        {4, 15, 10, "TEN-TEC"},   {5, 15, 10, "FLEX-RADIO"}, {3, 28, 6, "RS-232"}, {4, 28, 6, "NONE"},
+        {3, 2, 7, "SPE"},       {4, 2, 7, "ICOM"},         {5, 2, 7, "KENWOOD"}, {3, 15, 10, "YAESU"},
+        {4, 15, 10, "TEN-TEC"}, {5, 15, 10, "FLEX-RADIO"}, {3, 28, 6, "RS-232"}, {4, 28, 6, "NONE"},
     };
     beginSetupFrame("SET CAT vs. IN ", status);
     putChoices(lcdMatrix_, kChoices, static_cast<std::size_t>(status.smp.view.catMenuSelection));
@@ -116,10 +116,10 @@ LCDMatrix Type2_LCDProcessor::doRenderSetIcom(const Type2_SPEEStatus& status)
 LCDMatrix Type2_LCDProcessor::doRenderSetYaesu(const Type2_SPEEStatus& status)
 {
     static constexpr Choice kChoices[] = {
-        {2, 2, 10, "FT100"},       {3, 2, 10, "FT757 GX2"},   {4, 2, 10, "FT817/847"},  {5, 2, 10, "FT840/890"},
-        {6, 2, 10, "FT897"},       {2, 15, 10, "FT900"},      {3, 15, 10, "FT920"},     {4, 15, 10, "FT990"},
-        {5, 15, 10, "FT1000"},     {6, 15, 10, "FT1000 MP1"}, {2, 28, 10, "FT1000 MP2"}, {3, 28, 10, "FT1000 MP3"},
-        {4, 28, 10, "FT2000"},     {5, 28, 10, "FT9000D"},    {6, 28, 10, "BAND_DATA"},
+        {2, 2, 10, "FT100"},   {3, 2, 10, "FT757 GX2"},   {4, 2, 10, "FT817/847"},   {5, 2, 10, "FT840/890"},
+        {6, 2, 10, "FT897"},   {2, 15, 10, "FT900"},      {3, 15, 10, "FT920"},      {4, 15, 10, "FT990"},
+        {5, 15, 10, "FT1000"}, {6, 15, 10, "FT1000 MP1"}, {2, 28, 10, "FT1000 MP2"}, {3, 28, 10, "FT1000 MP3"},
+        {4, 28, 10, "FT2000"}, {5, 28, 10, "FT9000D"},    {6, 28, 10, "BAND_DATA"},
     };
     beginSetupFrame("SET YAESU vs. IN ", status);
     putChoices(lcdMatrix_, kChoices, static_cast<std::size_t>(status.smp.view.catYaesuType));
@@ -130,7 +130,10 @@ LCDMatrix Type2_LCDProcessor::doRenderSetYaesu(const Type2_SPEEStatus& status)
 LCDMatrix Type2_LCDProcessor::doRenderSetTentec(const Type2_SPEEStatus& status)
 {
     static constexpr Choice kChoices[] = {
-        {3, 9, 12, "OMNI VII"}, {4, 9, 12, "ORION I/II"}, {3, 22, 12, "JUPITER"}, {4, 22, 12, "ARGONAUTII"},
+        {3, 9, 12, "OMNI VII"},
+        {4, 9, 12, "ORION I/II"},
+        {3, 22, 12, "JUPITER"},
+        {4, 22, 12, "ARGONAUTII"},
     };
     beginSetupFrame("SET TEN-TEC vs. IN ", status);
     putChoices(lcdMatrix_, kChoices, static_cast<std::size_t>(status.smp.view.catTentecType));
@@ -180,7 +183,7 @@ LCDMatrix Type2_LCDProcessor::renderAntennaScreen(const Type2_SPEEStatus& status
 
     if (variant1 && logSink_) {
         const std::string message = "idx=" + std::to_string(s) + " selectedRow=" + std::to_string(s >> 1)
-                                    + " selectedColumn=" + std::to_string(s & 1);
+            + " selectedColumn=" + std::to_string(s & 1);
         logSink_("DEBUG", "Connection", "doRenderAntenna()", message);
     }
 
@@ -313,8 +316,8 @@ LCDMatrix Type2_LCDProcessor::doRenderAlarmHistory(Type2_SPEEStatus& status)
             }
             const alarmInfo& entry = history.alarms[static_cast<std::size_t>(cursor - 1)];
             --cursor;
-            const std::string line = type2lcd::integer(v + 1 - j, 2) + ")IN " + type2lcd::integer(entry.input, 1)
-                                     + " " + entry.text;
+            const std::string line =
+                type2lcd::integer(v + 1 - j, 2) + ")IN " + type2lcd::integer(entry.input, 1) + " " + entry.text;
             putText(lcdMatrix_, 1, j + 1, 40, alignLeft, line, false);
         }
         history.itterator = cursor;

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr std::size_t kHeaderLength = 4;  // preamble and length byte
+constexpr std::size_t kHeaderLength = 4; // preamble and length byte
 constexpr std::size_t kMinFrame = 6;
 constexpr uint8_t kMaxPayload = 30;
 constexpr uint8_t kPreamble = 0xAA;
@@ -18,7 +18,7 @@ Type2_enumResponseID classifyOneByte(uint8_t code)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::optional<Type2_SPEERx> Type2_RxMessageExtraction::Extract(RxBuffer& buffer) const
 {
@@ -35,7 +35,7 @@ std::optional<Type2_SPEERx> Type2_RxMessageExtraction::Extract(RxBuffer& buffer)
             continue;
         }
         if (bytes.readableBytes() < std::size_t{length} + 5)
-            break;  // the rest of this frame has not arrived yet
+            break; // the rest of this frame has not arrived yet
 
         const auto payload = bytes.peek(kHeaderLength, length);
         const uint8_t checksum = bytes.at(kHeaderLength + length);

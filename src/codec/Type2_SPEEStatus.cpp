@@ -66,7 +66,7 @@ std::string fixed(float value, int precision)
     return std::string(buffer.data(), result.ptr);
 }
 
-}  // namespace
+} // namespace
 
 Type2_SPEEStatus::Type2_SPEEStatus(const Type2_SPEERx& frame, enumInterfaceProtocols protocol)
     : interfaceProtocol(protocol)
@@ -130,12 +130,9 @@ void Type2_SPEEStatus::Decode()
         config.version.letter = b[12];
         break;
     case DC::Set:
-        view.topLevelMenuSelection =
-            (b[4] >= 1 && b[4] <= 8) ? *topMenuItemAt(b[4]) : topMenuItems::antenna;
+        view.topLevelMenuSelection = (b[4] >= 1 && b[4] <= 8) ? *topMenuItemAt(b[4]) : topMenuItems::antenna;
         break;
-    case DC::SetCAT:
-        view.catMenuSelection = b[4] < 8 ? *catMenuItemAt(b[4]) : catMenuItems::spe;
-        break;
+    case DC::SetCAT: view.catMenuSelection = b[4] < 8 ? *catMenuItemAt(b[4]) : catMenuItems::spe; break;
     case DC::SetIcom:
         view.catIcomType = lo(4) == 1 ? catIcomType::voltageBand : catIcomType::civ;
         setMake(1);
@@ -148,12 +145,8 @@ void Type2_SPEEStatus::Decode()
         view.catTentecType = catTentecTypeAt(lo(4)).value_or(catTentecType::omni);
         setMake(4);
         break;
-    case DC::SetBaudrate:
-        currentCat.setDataRate(lo(4));
-        break;
-    case DC::SetBacklight:
-        config.backlightLevel = b[4];
-        break;
+    case DC::SetBaudrate: currentCat.setDataRate(lo(4)); break;
+    case DC::SetBacklight: config.backlightLevel = b[4]; break;
     case DC::SetManualTune: {
         config.manualTuneInductance = b[4];
         const uint16_t bits = word(5);
@@ -166,8 +159,8 @@ void Type2_SPEEStatus::Decode()
     }
     case DC::SetAntenna:
         // The first protocol revision has only four selection bits.
-        view.antennaMenuSelection = static_cast<uint8_t>(
-            b[3] & (interfaceProtocol == enumInterfaceProtocols::Expert1kfaRev20 ? 0x0F : 0x1F));
+        view.antennaMenuSelection =
+            static_cast<uint8_t>(b[3] & (interfaceProtocol == enumInterfaceProtocols::Expert1kfaRev20 ? 0x0F : 0x1F));
         config.antennaConfiguration.assign(b.begin() + 4, b.begin() + 14);
         break;
     case DC::AlarmHistory: {
@@ -178,8 +171,7 @@ void Type2_SPEEStatus::Decode()
             config.alarms.addAlarm(b[4 + k]);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 
     if (lo(14) <= 1)

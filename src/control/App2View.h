@@ -21,7 +21,7 @@ struct App2View {
     qvstore::Uuid connectionID;
 
     App2View() = default;
-    App2View(bool contains, qvstore::Uuid id) : containsConnectionID(contains), connectionID(id) {}
+    App2View(bool contains, qvstore::Uuid id) : containsConnectionID(contains), connectionID(id) { }
 
     // The value a panel window gets when it is opened without one: it names
     // no connection and carries a fresh identifier.

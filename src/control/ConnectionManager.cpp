@@ -25,7 +25,11 @@ std::string stateText(enumStateModelStates state)
 
 ConnectionManager::ConnectionManager(DMRoot& model, qvstore::StoreContext& context, FileLogger& logger,
                                      std::shared_ptr<SystemActivity> activity, QObject* parent)
-    : QObject(parent), dataModel(model), modelContext(context), fileLogger(logger), activity_(std::move(activity))
+    : QObject(parent),
+      dataModel(model),
+      modelContext(context),
+      fileLogger(logger),
+      activity_(std::move(activity))
 {
     connect(&dataModel, &DMRoot::connectionAdded, this, [this](Connection* connection) { watch(connection); });
     for (const auto& connection : dataModel.connectionsSnapshot())

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-DMRoot::DMRoot(QObject* parent) : DMRoot(FileLogger::shared(), parent) {}
+DMRoot::DMRoot(QObject* parent) : DMRoot(FileLogger::shared(), parent) { }
 
-DMRoot::DMRoot(FileLogger& logger, QObject* parent) : QObject(parent), fileLogger(logger) {}
+DMRoot::DMRoot(FileLogger& logger, QObject* parent) : QObject(parent), fileLogger(logger) { }
 
 DMRoot::~DMRoot() = default;
 
@@ -147,10 +147,10 @@ void DMRoot::setConnections(ConnectionList list)
     {
         std::lock_guard lock(DMUpdateLock);
         changed = list.size() != connections_.size()
-                  || !std::equal(list.begin(), list.end(), connections_.begin(),
-                                 [](const std::shared_ptr<Connection>& a, const std::shared_ptr<Connection>& b) {
-                                     return a->ConnectionID == b->ConnectionID;
-                                 });
+            || !std::equal(list.begin(), list.end(), connections_.begin(),
+                           [](const std::shared_ptr<Connection>& a, const std::shared_ptr<Connection>& b) {
+                               return a->ConnectionID == b->ConnectionID;
+                           });
         // An equal list is still stored, only silently.
         previous = std::exchange(connections_, std::move(list));
     }

@@ -28,7 +28,8 @@ const std::array<DefaultAmplifier, 6>& defaultAmplifiers()
 std::vector<std::shared_ptr<DBModelWindowType>> makeDefaultWindowTypes()
 {
     std::vector<std::shared_ptr<DBModelWindowType>> out;
-    for (const auto& t : defaultWindowTypes()) out.push_back(DBModelWindowType::make(t.machineName, t.humanName));
+    for (const auto& t : defaultWindowTypes())
+        out.push_back(DBModelWindowType::make(t.machineName, t.humanName));
     return out;
 }
 
@@ -36,10 +37,9 @@ std::vector<std::shared_ptr<DBModelAmplifier>> makeDefaultAmplifiers()
 {
     std::vector<std::shared_ptr<DBModelAmplifier>> out;
     for (const auto& a : defaultAmplifiers())
-        out.push_back(DBModelAmplifier::make(a.name, a.StatusMessageIDentifier, a.RFRangeLow, a.RFRangeMid,
-                                             a.RFRangeHigh, a.PAVoltsMax, a.PAAmpsMax, a.interfaceProtocol,
-                                             a.pwrHalfFull, a.upperTemperature, a.lowerTemperature,
-                                             a.combinerTemperature));
+        out.push_back(DBModelAmplifier::make(
+            a.name, a.StatusMessageIDentifier, a.RFRangeLow, a.RFRangeMid, a.RFRangeHigh, a.PAVoltsMax, a.PAAmpsMax,
+            a.interfaceProtocol, a.pwrHalfFull, a.upperTemperature, a.lowerTemperature, a.combinerTemperature));
     return out;
 }
 
@@ -47,7 +47,8 @@ std::string sqliteShellCommand(const std::filesystem::path& storeFile)
 {
     std::string out = "sqlite3 \"";
     for (const char c : storeFile.string()) {
-        if (c == '\\' || c == '"' || c == '$' || c == '`') out += '\\';
+        if (c == '\\' || c == '"' || c == '$' || c == '`')
+            out += '\\';
         out += c;
     }
     out += '"';

@@ -2,8 +2,7 @@
 
 #include "support/FileLogger.h"
 
-bool DefaultWindows(const DBModelConnection& row, const WindowAction& action, std::string_view verb,
-                    FileLogger& logger)
+bool DefaultWindows(const DBModelConnection& row, const WindowAction& action, std::string_view verb, FileLogger& logger)
 {
     const auto windows = row.DefaultWindows();
     if (windows.empty())

@@ -4,7 +4,10 @@
 
 GroupManager::GroupManager(DMRoot& model, ConnectionManager& manager, qvstore::StoreContext& context,
                            FileLogger& logger)
-    : dataModel(model), connectionManager(manager), modelContext(context), fileLogger(logger)
+    : dataModel(model),
+      connectionManager(manager),
+      modelContext(context),
+      fileLogger(logger)
 {
 }
 
@@ -88,18 +91,10 @@ void GroupManager::run(Operation op, const qvstore::Uuid& groupID, WindowActions
             if (!connection)
                 continue;
             switch (op) {
-            case Operation::Start:
-                connectionManager.Start(connection, *actions);
-                break;
-            case Operation::Stop:
-                connectionManager.Stop(connection, *actions);
-                break;
-            case Operation::Wake:
-                connectionManager.Wake(connection);
-                break;
-            case Operation::Sleep:
-                connectionManager.Sleep(connection);
-                break;
+            case Operation::Start: connectionManager.Start(connection, *actions); break;
+            case Operation::Stop: connectionManager.Stop(connection, *actions); break;
+            case Operation::Wake: connectionManager.Wake(connection); break;
+            case Operation::Sleep: connectionManager.Sleep(connection); break;
             }
         }
     }

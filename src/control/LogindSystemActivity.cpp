@@ -16,7 +16,7 @@ namespace {
 // once every copy is closed.
 class InhibitorToken final : public ActivityToken {
 public:
-    explicit InhibitorToken(int fd) : fd_(fd) {}
+    explicit InhibitorToken(int fd) : fd_(fd) { }
     ~InhibitorToken() override { release(); }
     void release() override
     {
@@ -30,11 +30,11 @@ private:
     int fd_;
 };
 
-class NoopToken final : public ActivityToken {};
+class NoopToken final : public ActivityToken { };
 
 } // namespace
 
-LogindSystemActivity::LogindSystemActivity(FileLogger& logger) : fileLogger(logger) {}
+LogindSystemActivity::LogindSystemActivity(FileLogger& logger) : fileLogger(logger) { }
 
 std::shared_ptr<ActivityToken> LogindSystemActivity::beginActivity(const std::string& reason)
 {
@@ -45,10 +45,9 @@ std::shared_ptr<ActivityToken> LogindSystemActivity::beginActivity(const std::st
                            + bus.lastError().message().toStdString());
         return std::make_shared<NoopToken>();
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"),
-                                                       QStringLiteral("/org/freedesktop/login1"),
-                                                       QStringLiteral("org.freedesktop.login1.Manager"),
-                                                       QStringLiteral("Inhibit"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
     call << QString::fromLatin1(kWhat) << QString::fromLatin1(kWho) << QString::fromStdString(reason)
          << QString::fromLatin1(kMode);
     const QDBusReply<QDBusUnixFileDescriptor> reply = bus.call(call, QDBus::Block, 5000);

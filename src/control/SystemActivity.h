@@ -16,7 +16,7 @@ class ActivityToken {
 public:
     virtual ~ActivityToken() = default;
     // Releases what the token holds; later calls do nothing.
-    virtual void release() {}
+    virtual void release() { }
 };
 
 class SystemActivity {

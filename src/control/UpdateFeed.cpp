@@ -13,12 +13,15 @@ namespace {
 std::optional<QList<quint64>> versionParts(const QString& text)
 {
     const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.isEmpty() || parts.size() > 4) return std::nullopt;
+    if (parts.isEmpty() || parts.size() > 4)
+        return std::nullopt;
     QList<quint64> out;
     for (const QString& p : parts) {
-        if (p.isEmpty() || p.size() > 9) return std::nullopt;
+        if (p.isEmpty() || p.size() > 9)
+            return std::nullopt;
         for (const QChar c : p)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return std::nullopt;
         out.push_back(p.toULongLong());
     }
     return out;
@@ -34,21 +37,22 @@ bool isDirectionControl(char32_t c)
 bool holdsDirectionControl(const QString& text)
 {
     for (const char32_t c : text.toUcs4())
-        if (isDirectionControl(c)) return true;
+        if (isDirectionControl(c))
+            return true;
     return false;
 }
 
 bool isHttpAddress(const QUrl& url)
 {
-    return url.isValid() && !url.isRelative() && !url.host().isEmpty() &&
-           (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+    return url.isValid() && !url.isRelative() && !url.host().isEmpty()
+        && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
 }
 
 // The address as the operator would read it, percent escapes decoded.
 bool readsAsAnotherAddress(const QUrl& url)
 {
-    return holdsDirectionControl(url.toString(QUrl::FullyDecoded)) ||
-           holdsDirectionControl(url.toString(QUrl::FullyEncoded));
+    return holdsDirectionControl(url.toString(QUrl::FullyDecoded))
+        || holdsDirectionControl(url.toString(QUrl::FullyEncoded));
 }
 
 } // namespace
@@ -73,12 +77,14 @@ std::optional<int> compareVersions(const QString& a, const QString& b)
 {
     auto pa = versionParts(a);
     auto pb = versionParts(b);
-    if (!pa || !pb) return std::nullopt;
+    if (!pa || !pb)
+        return std::nullopt;
     const auto n = std::max(pa->size(), pb->size());
     for (qsizetype i = 0; i < n; ++i) {
         const quint64 x = i < pa->size() ? pa->at(i) : 0;
         const quint64 y = i < pb->size() ? pb->at(i) : 0;
-        if (x != y) return x < y ? -1 : 1;
+        if (x != y)
+            return x < y ? -1 : 1;
     }
     return 0;
 }
@@ -109,8 +115,7 @@ UpdateCheckResult evaluate(const QByteArray& body, const QString& currentVersion
     r.latestVersion = version.toString();
     r.page = pageUrl;
     const auto cmp = compareVersions(r.latestVersion, currentVersion);
-    r.outcome = (!cmp || *cmp > 0) ? UpdateCheckResult::Outcome::UpdateAvailable
-                                   : UpdateCheckResult::Outcome::UpToDate;
+    r.outcome = (!cmp || *cmp > 0) ? UpdateCheckResult::Outcome::UpdateAvailable : UpdateCheckResult::Outcome::UpToDate;
     return r;
 }
 

@@ -17,10 +17,10 @@ class QByteArray;
 
 struct UpdateCheckResult {
     enum class Outcome {
-        Off,              // no feed address in this build
-        UpToDate,         // the feed's version is not newer
-        UpdateAvailable,  // the feed's version is newer; see latestVersion and page
-        Failed,           // unreachable, not HTTP 200, or not a valid feed; see error
+        Off,             // no feed address in this build
+        UpToDate,        // the feed's version is not newer
+        UpdateAvailable, // the feed's version is newer; see latestVersion and page
+        Failed,          // unreachable, not HTTP 200, or not a valid feed; see error
     };
     Outcome outcome = Outcome::Off;
     QString currentVersion;

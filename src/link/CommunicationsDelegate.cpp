@@ -10,12 +10,12 @@ namespace {
 constexpr std::array<std::string_view, 4> kAlertNames = {"Nominal", "Warning", "Alarm", "Critical"};
 
 constexpr std::array<std::string_view, 11> kInfoNames = {
-    "Setup", "Waiting", "Preparing", "Connected", "Failed", "Cancelled",
+    "Setup", "Waiting", "Preparing", "Connected",    "Failed",          "Cancelled",
     "Open",  "Closed",  "SentData",  "ReceivedData", "RxBufferFailure",
 };
 
 constexpr std::array<std::string_view, 11> kInfoRaw = {
-    "Setup", "Waiting", "Preparing", "Connected", "Failed", "Cancelled",
+    "Setup", "Waiting", "Preparing", "Connected",     "Failed",          "Cancelled",
     "Open",  "Closed",  "Sent Data", "Received Data", "RxBufferFailure",
 };
 

@@ -80,8 +80,7 @@ public:
     // queued; a transport that can hold its peer back stops reading then.
     // Any thread.
     virtual bool receiveBacklogged() const { return false; }
-    virtual void connectionState(enumCMAlertLevel level, enumInfoMessages state,
-                                 const QString& message) = 0;
+    virtual void connectionState(enumCMAlertLevel level, enumInfoMessages state, const QString& message) = 0;
 };
 
 // What a connection asks of the transport its interface type names, the
@@ -109,10 +108,10 @@ public:
 
     // Stops delivering received bytes ahead of Close, so that nothing more
     // arrives while the link is being taken down.
-    virtual void stopReceiving() {}
+    virtual void stopReceiving() { }
 
     // Reading paused while the delegate was backlogged: go on. Any thread.
-    virtual void resumeReceiving() {}
+    virtual void resumeReceiving() { }
 };
 
 // The TCP transport (class Network in link/Network.h, made with no

@@ -50,7 +50,10 @@ Connection::Connection(qvstore::Uuid connectionID, enumInterfaceProtocols protoc
 {
     serial.setDelegate(this);
     // From the reader thread: the device went away.
-    serial.setLostHandler([this] { QMetaObject::invokeMethod(this, [this] { serialLost(); }, Qt::QueuedConnection); });
+    serial.setLostHandler([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { serialLost(); }, Qt::QueuedConnection);
+    });
     network->setDelegate(this);
 }
 
@@ -242,9 +245,7 @@ bool Connection::Start()
     // Task bodies start only after Start has returned, as queued jobs.
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            log(enumLogLevel::debug, "Start()", "Starting Rx message AsyncStream. Connection: " + idText());
-        },
+        [this] { log(enumLogLevel::debug, "Start()", "Starting Rx message AsyncStream. Connection: " + idText()); },
         Qt::QueuedConnection);
 
     const bool opened = interfaceType_ == enumInterfaceType::Network ? openNetwork() : openSerial();

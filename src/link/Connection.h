@@ -78,9 +78,8 @@ public:
                QObject* parent = nullptr);
     // For tests: a logger other than the shared one, and a clock for the
     // time stamps.
-    Connection(qvstore::Uuid connectionID, enumInterfaceProtocols protocol, enumInterfaceType type,
-               FileLogger& logger, std::shared_ptr<const Clock> clock = SystemClock::instance(),
-               QObject* parent = nullptr);
+    Connection(qvstore::Uuid connectionID, enumInterfaceProtocols protocol, enumInterfaceType type, FileLogger& logger,
+               std::shared_ptr<const Clock> clock = SystemClock::instance(), QObject* parent = nullptr);
     ~Connection() override;
 
     Connection(const Connection&) = delete;

@@ -18,8 +18,8 @@ void Connection::PowerCtrlNetwork(bool on, bool force)
                                      row.modBusTcpOnCommand());
     } else if (!on && (force || row.modBusForOff())) {
         log(enumLogLevel::debug, "PowerCtrl()", "Sleeping amplifier with Modbus. Connection: " + idText());
-        request = BuildModbusRequest(row.modBusTcpOffUnitID(), row.modBusTcpOffFunction(),
-                                     row.modBusTcpOffRegister(), row.modBusTcpOffCommand());
+        request = BuildModbusRequest(row.modBusTcpOffUnitID(), row.modBusTcpOffFunction(), row.modBusTcpOffRegister(),
+                                     row.modBusTcpOffCommand());
     } else {
         return;
     }

@@ -49,9 +49,8 @@ void Connection::RxMsgProcessorType1(const RxEnvelopePtr& envelope)
     const auto T = [&envelope] { return logDateText(envelope->dateTime); };
 
     if (!Type1_MessageTypeTranslator::shared().RequestTypeForResponseID(frame.Operation)) {
-        log(enumLogLevel::debug, "RxMsgProcessorType1()", [&] {
-            return "Received unknown response message with timestamp: " + T() + ".  Connection: " + idText();
-        });
+        log(enumLogLevel::debug, "RxMsgProcessorType1()",
+            [&] { return "Received unknown response message with timestamp: " + T() + ".  Connection: " + idText(); });
         return;
     }
 
@@ -156,12 +155,12 @@ void Connection::RxMsgProcessorType2(const RxEnvelopePtr& envelope)
         } else {
             auto status = std::make_shared<Type2_SPEEStatus>(frame, interfaceProtocol_);
             FileLogger* logger = &fileLogger;
-            Type2_LCDProcessor renderer(
-                interfaceProtocol_,
-                [logger](std::string_view level, std::string_view className, std::string_view function,
-                         std::string_view message) {
-                    logger->Log(logLevelFromRaw(level).value_or(enumLogLevel::debug), className, function, message);
-                });
+            Type2_LCDProcessor renderer(interfaceProtocol_,
+                                        [logger](std::string_view level, std::string_view className,
+                                                 std::string_view function, std::string_view message) {
+                                            logger->Log(logLevelFromRaw(level).value_or(enumLogLevel::debug), className,
+                                                        function, message);
+                                        });
             status->Decode();
             flags->UpdateFromType2(status->smp.state);
             UIP.setFlags(flags);

@@ -11,16 +11,13 @@ std::string_view caseName(enumAlarmMode value)
 std::optional<enumAlarmMode> alarmModeFromRaw(int value)
 {
     switch (value) {
-    case 0:
-        return enumAlarmMode::NoAlarm;
-    case 1:
-        return enumAlarmMode::Alarm;
-    default:
-        return std::nullopt;
+    case 0: return enumAlarmMode::NoAlarm;
+    case 1: return enumAlarmMode::Alarm;
+    default: return std::nullopt;
     }
 }
 
-HWStatusFlags::HWStatusFlags(QObject* parent) : QObject(parent) {}
+HWStatusFlags::HWStatusFlags(QObject* parent) : QObject(parent) { }
 
 void HWStatusFlags::setFlags(uint8_t value)
 {

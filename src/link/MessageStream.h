@@ -101,7 +101,9 @@ public:
 
 private:
     MessageStream(QObject* context, Handler onItem, EndHandler onEnd)
-        : context_(context), onItem_(std::move(onItem)), onEnd_(std::move(onEnd))
+        : context_(context),
+          onItem_(std::move(onItem)),
+          onEnd_(std::move(onEnd))
     {
     }
 
@@ -117,7 +119,8 @@ private:
         if (!context)
             return;
         auto self = this->shared_from_this();
-        QMetaObject::invokeMethod(context, [self] { self->turn(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [self] { self->turn(); }, Qt::QueuedConnection);
     }
 
     // One consumer step on the context's thread.

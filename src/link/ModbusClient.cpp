@@ -112,7 +112,8 @@ public:
         }
         // Exchanges still waiting for their time-out are dropped with their
         // sockets on the thread that owns them.
-        QMetaObject::invokeMethod(context, [context] { delete context; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [context] { delete context; }, Qt::BlockingQueuedConnection);
         thread_.quit();
         thread_.wait();
     }
@@ -141,13 +142,13 @@ class ModbusExchange : public QObject {
 public:
     ModbusExchange(const QString& host, std::uint16_t port, const QByteArray& request, ModbusCompletion completion,
                    QObject* parent)
-        : QObject(parent)
-        , host_(host)
-        , port_(port)
-        , request_(request)
-        , completion_(std::move(completion))
-        , socket_(new QTcpSocket(this))
-        , timer_(new QTimer(this))
+        : QObject(parent),
+          host_(host),
+          port_(port),
+          request_(request),
+          completion_(std::move(completion)),
+          socket_(new QTcpSocket(this)),
+          timer_(new QTimer(this))
     {
     }
 
@@ -249,7 +250,8 @@ void SendModbusRequest(const QString& host, std::uint16_t port, const QByteArray
     if (!context) {
         // Shutting down: still keep the promise of exactly one completion.
         if (completion)
-            completion({{}, ModbusError{QStringLiteral("QAbstractSocket"), -1, QStringLiteral("Modbus client stopped")}});
+            completion(
+                {{}, ModbusError{QStringLiteral("QAbstractSocket"), -1, QStringLiteral("Modbus client stopped")}});
         return;
     }
     QMetaObject::invokeMethod(

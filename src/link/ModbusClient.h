@@ -22,13 +22,13 @@
 
 // What ended an exchange when it did not end with a usable response.
 struct ModbusError {
-    QString domain;      // "TCP", "modbus" or "QAbstractSocket"
+    QString domain; // "TCP", "modbus" or "QAbstractSocket"
     int code = 0;
     QString description; // the text that log lines show
 
     // The two errors of the exchange itself.
-    static ModbusError timedOut();       // domain "TCP", code 60
-    static ModbusError shortHeader();    // domain "modbus", code -1
+    static ModbusError timedOut();    // domain "TCP", code 60
+    static ModbusError shortHeader(); // domain "modbus", code -1
     // A gateway that answered with an exception reply (function | 0x80).
     static ModbusError exception(std::uint8_t exceptionCode);
 };
@@ -78,5 +78,4 @@ QByteArray BuildModbusRequest(std::uint8_t unitID, std::uint8_t function, std::u
 // Starts one exchange and returns at once. The host is used as given (no
 // validity check). `completion` is called exactly once, on the Modbus
 // worker thread, with the response or the error. Nothing is retried.
-void SendModbusRequest(const QString& host, std::uint16_t port, const QByteArray& request,
-                       ModbusCompletion completion);
+void SendModbusRequest(const QString& host, std::uint16_t port, const QByteArray& request, ModbusCompletion completion);

@@ -24,9 +24,7 @@ std::atomic<int64_t> nextNetworkId{0};
 // same for a connection attempt that Open queued and a later Open or Close
 // overtook.
 struct Network::Impl : QObject {
-    explicit Impl(FileLogger& logger)
-        : fileLogger(logger)
-        , retry(new QTimer(this))
+    explicit Impl(FileLogger& logger) : fileLogger(logger), retry(new QTimer(this))
     {
         retry->setSingleShot(true);
         retry->setInterval(Network::kRetryInterval);
@@ -231,14 +229,9 @@ private:
     }
 };
 
-Network::Network()
-    : Network(FileLogger::shared())
-{
-}
+Network::Network() : Network(FileLogger::shared()) { }
 
-Network::Network(FileLogger& logger)
-    : id_(nextNetworkId.fetch_add(1))
-    , d_(std::make_unique<Impl>(logger))
+Network::Network(FileLogger& logger) : id_(nextNetworkId.fetch_add(1)), d_(std::make_unique<Impl>(logger))
 {
     d_->setObjectName(queueLabel());
 }
@@ -268,7 +261,8 @@ bool Network::Open(const QString& address, uint16_t port, enumNetworkProtocol pr
         // Connecting, and every report, begins on the next turn of the event
         // loop, after Open and its caller have finished.
         Impl* impl = d_.get();
-        QMetaObject::invokeMethod(impl, [impl, generation] { impl->start(generation); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            impl, [impl, generation] { impl->start(generation); }, Qt::QueuedConnection);
     }
     d_->fileLogger.Log(enumLogLevel::debug, "Network", "Open()",
                        "Endpoint Address=" + address.toStdString() + ", TCPPort=" + std::to_string(port)
@@ -300,7 +294,8 @@ void Network::resumeReceiving()
 {
     // On the next turn, not inside the receiver's own step that called it.
     Impl* impl = d_.get();
-    QMetaObject::invokeMethod(impl, [impl] { impl->drain(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        impl, [impl] { impl->drain(); }, Qt::QueuedConnection);
 }
 
 bool Network::HaveConnection() const

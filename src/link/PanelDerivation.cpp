@@ -24,8 +24,8 @@ constexpr KeyColumn kTuneSet{0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 1};
 
 // Case number (bits 3 to 6) to its column; null where nothing is written.
 constexpr std::array<const KeyColumn*, 16> kColumns{
-    &kIdle,    &kTransmit, &kOperate, &kTransmit, &kSet,     &kSetTransmit, nullptr, nullptr,
-    &kTune,    &kTune,     nullptr,   &kTune,     &kTuneSet, &kTuneSet,     nullptr, &kTuneSet,
+    &kIdle, &kTransmit, &kOperate, &kTransmit, &kSet,     &kSetTransmit, nullptr, nullptr,
+    &kTune, &kTune,     nullptr,   &kTune,     &kTuneSet, &kTuneSet,     nullptr, &kTuneSet,
 };
 
 } // namespace

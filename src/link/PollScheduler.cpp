@@ -38,8 +38,7 @@ std::string millisecondsText(double milliseconds)
 
 // ---------------------------------------------------------------- scheduler
 
-PollScheduler::PollScheduler(PollContext context)
-    : context_(std::move(context)), alive_(std::make_shared<bool>(true))
+PollScheduler::PollScheduler(PollContext context) : context_(std::move(context)), alive_(std::make_shared<bool>(true))
 {
 }
 

@@ -6,30 +6,27 @@
 
 #include <array>
 #include <cerrno>
-#include <system_error>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::array<enumSerialBitRate, 19> kRates = {
-    enumSerialBitRate::B230400, enumSerialBitRate::B115200, enumSerialBitRate::B57600,
-    enumSerialBitRate::B38400,  enumSerialBitRate::B28800,  enumSerialBitRate::B19200,
-    enumSerialBitRate::B14400,  enumSerialBitRate::B9600,   enumSerialBitRate::B4800,
-    enumSerialBitRate::B2400,   enumSerialBitRate::B1200,   enumSerialBitRate::B600,
-    enumSerialBitRate::B300,    enumSerialBitRate::B200,    enumSerialBitRate::B150,
-    enumSerialBitRate::B134,    enumSerialBitRate::B110,    enumSerialBitRate::B75,
-    enumSerialBitRate::B50,
+    enumSerialBitRate::B230400, enumSerialBitRate::B115200, enumSerialBitRate::B57600, enumSerialBitRate::B38400,
+    enumSerialBitRate::B28800,  enumSerialBitRate::B19200,  enumSerialBitRate::B14400, enumSerialBitRate::B9600,
+    enumSerialBitRate::B4800,   enumSerialBitRate::B2400,   enumSerialBitRate::B1200,  enumSerialBitRate::B600,
+    enumSerialBitRate::B300,    enumSerialBitRate::B200,    enumSerialBitRate::B150,   enumSerialBitRate::B134,
+    enumSerialBitRate::B110,    enumSerialBitRate::B75,     enumSerialBitRate::B50,
 };
 
 constexpr std::array<std::string_view, 19> kRateNames = {
-    "B230400", "B115200", "B57600", "B38400", "B28800", "B19200", "B14400",
-    "B9600",   "B4800",   "B2400",  "B1200",  "B600",   "B300",   "B200",
-    "B150",    "B134",    "B110",   "B75",    "B50",
+    "B230400", "B115200", "B57600", "B38400", "B28800", "B19200", "B14400", "B9600", "B4800", "B2400",
+    "B1200",   "B600",    "B300",   "B200",   "B150",   "B134",   "B110",   "B75",   "B50",
 };
 
 std::string_view boolText(bool value)
@@ -164,7 +161,7 @@ std::string_view caseName(enumReceiverState value)
     return value == enumReceiverState::Running ? "Running" : "Stopped";
 }
 
-Serial::Serial(FileLogger& logger) : fileLogger(logger), modemLines_(systemModemLines()) {}
+Serial::Serial(FileLogger& logger) : fileLogger(logger), modemLines_(systemModemLines()) { }
 
 Serial::~Serial()
 {
@@ -310,8 +307,7 @@ int64_t Serial::Write(const QByteArray& bytes)
         // takes nothing is full (the device is not sending: flow control, or
         // it is gone), and waiting for it would only stall the caller.
         for (int calls = 0; calls < 2 && written < size;) {
-            const ssize_t n =
-                ::write(fd_, bytes.constData() + written, static_cast<std::size_t>(size - written));
+            const ssize_t n = ::write(fd_, bytes.constData() + written, static_cast<std::size_t>(size - written));
             if (n > 0) {
                 written += n;
                 ++calls;

@@ -82,8 +82,8 @@ enum class enumReceiverState { Running, Stopped };
 // The 19 rates, fastest first.
 std::span<const enumSerialBitRate> allSerialBitRates();
 std::optional<enumSerialBitRate> serialBitRateFromRaw(long long rate);
-std::string_view rawValue(enumSerialParity value);      // "None", "Even", "Odd"
-std::string_view rawValue(enumSerialFlowCtrl value);    // "None", "RTS/CTS", "DTR/DSR"
+std::string_view rawValue(enumSerialParity value);   // "None", "Even", "Odd"
+std::string_view rawValue(enumSerialFlowCtrl value); // "None", "RTS/CTS", "DTR/DSR"
 std::optional<enumSerialParity> serialParityFromRaw(std::string_view text);
 std::optional<enumSerialFlowCtrl> serialFlowCtrlFromRaw(std::string_view text);
 std::string_view caseName(enumSerialBitRate value);

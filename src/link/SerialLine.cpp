@@ -35,7 +35,7 @@ std::optional<speed_t> termiosSpeed(unsigned rate)
 
 bool serialApplyLine(int fd, const SerialLineSettings& s)
 {
-    struct termios tio {};
+    struct termios tio { };
     if (::tcgetattr(fd, &tio) != 0)
         return false;
     const auto speed = termiosSpeed(s.rate);

@@ -6,7 +6,7 @@
 
 bool serialSetCustomSpeed(int fd, unsigned rate)
 {
-    struct termios2 tio {};
+    struct termios2 tio { };
     if (::ioctl(fd, TCGETS2, &tio) == -1)
         return false;
     tio.c_cflag &= ~static_cast<tcflag_t>(CBAUD | (CBAUD << IBSHIFT));
@@ -18,7 +18,7 @@ bool serialSetCustomSpeed(int fd, unsigned rate)
 
 std::optional<SerialSpeeds> serialReadSpeeds(int fd)
 {
-    struct termios2 tio {};
+    struct termios2 tio { };
     if (::ioctl(fd, TCGETS2, &tio) == -1)
         return std::nullopt;
     return SerialSpeeds{tio.c_ispeed, tio.c_ospeed};

@@ -16,14 +16,10 @@ constexpr std::array kStates{
 std::string_view rawValue(enumStateModelStates value)
 {
     switch (value) {
-    case enumStateModelStates::InterfaceClosed:
-        return "Interface closed";
-    case enumStateModelStates::InterfaceOpen:
-        return "Interface open";
-    case enumStateModelStates::Disconnected:
-        return "Disconnected from amplifier";
-    case enumStateModelStates::Connected:
-        return "Connected to amplifier";
+    case enumStateModelStates::InterfaceClosed: return "Interface closed";
+    case enumStateModelStates::InterfaceOpen: return "Interface open";
+    case enumStateModelStates::Disconnected: return "Disconnected from amplifier";
+    case enumStateModelStates::Connected: return "Connected to amplifier";
     }
     return {};
 }
@@ -40,14 +36,10 @@ std::optional<enumStateModelStates> stateModelStateFromRaw(std::string_view text
 std::string_view caseName(enumStateModelStates value)
 {
     switch (value) {
-    case enumStateModelStates::InterfaceClosed:
-        return "InterfaceClosed";
-    case enumStateModelStates::InterfaceOpen:
-        return "InterfaceOpen";
-    case enumStateModelStates::Disconnected:
-        return "Disconnected";
-    case enumStateModelStates::Connected:
-        return "Connected";
+    case enumStateModelStates::InterfaceClosed: return "InterfaceClosed";
+    case enumStateModelStates::InterfaceOpen: return "InterfaceOpen";
+    case enumStateModelStates::Disconnected: return "Disconnected";
+    case enumStateModelStates::Connected: return "Connected";
     }
     return {};
 }

@@ -17,7 +17,7 @@ namespace {
 
 class ManualSubscription final : public TickSubscription {
 public:
-    explicit ManualSubscription(std::shared_ptr<ManualTickSource::Entry> entry) : entry_(std::move(entry)) {}
+    explicit ManualSubscription(std::shared_ptr<ManualTickSource::Entry> entry) : entry_(std::move(entry)) { }
     ~ManualSubscription() override { entry_->alive = false; }
 
     void nextWorkIn(int64_t ticks) override { entry_->due = entry_->last + std::max<int64_t>(1, ticks); }

@@ -13,7 +13,7 @@ namespace {
 using Steady = std::chrono::steady_clock;
 // Ticks ahead the timer is set for at most (a day at 100 ms).
 constexpr int64_t kFarAhead = 864000;
-}
+} // namespace
 
 struct Ticker::State : std::enable_shared_from_this<Ticker::State> {
     struct Entry {
@@ -24,7 +24,7 @@ struct Ticker::State : std::enable_shared_from_this<Ticker::State> {
         int64_t due = 0;   // the next tick with work
     };
 
-    explicit State(std::chrono::milliseconds every) : interval(every) {}
+    explicit State(std::chrono::milliseconds every) : interval(every) { }
 
     ~State()
     {
@@ -103,8 +103,7 @@ struct Ticker::State : std::enable_shared_from_this<Ticker::State> {
         due = std::min(due, tickAt(now) + kFarAhead);
         const auto wait = start + due * interval - now;
         // Whole milliseconds, rounded up: never before the tick is due.
-        const auto ms = std::max<Steady::duration::rep>(
-            0, std::chrono::ceil<std::chrono::milliseconds>(wait).count());
+        const auto ms = std::max<Steady::duration::rep>(0, std::chrono::ceil<std::chrono::milliseconds>(wait).count());
         timer->start(static_cast<int>(std::min<Steady::duration::rep>(ms, std::numeric_limits<int>::max())));
     }
 
@@ -159,7 +158,8 @@ namespace {
 class TickerSubscription final : public TickSubscription {
 public:
     TickerSubscription(std::weak_ptr<Ticker::State> state, std::shared_ptr<Ticker::State::Entry> entry)
-        : state_(std::move(state)), entry_(std::move(entry))
+        : state_(std::move(state)),
+          entry_(std::move(entry))
     {
     }
 
@@ -199,7 +199,7 @@ std::shared_ptr<Ticker> Ticker::shared()
     return instance;
 }
 
-Ticker::Ticker(std::chrono::milliseconds interval) : state_(std::make_shared<State>(interval)) {}
+Ticker::Ticker(std::chrono::milliseconds interval) : state_(std::make_shared<State>(interval)) { }
 
 Ticker::~Ticker() = default;
 

@@ -18,7 +18,8 @@ std::string oneDecimal(double value)
 } // namespace
 
 ObservableStatusMessage::ObservableStatusMessage(Type1_structStatusMessage record, QObject* parent)
-    : QObject(parent), record_(std::move(record))
+    : QObject(parent),
+      record_(std::move(record))
 {
 }
 

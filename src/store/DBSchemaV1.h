@@ -27,9 +27,15 @@
 #include <string>
 #include <vector>
 
-#define QV_FIELD(index, Type, Name, Setter)                     \
-    Type Name() const { return attr<Type>(index); }             \
-    void Setter(Type v) { setAttr(index, ::qvstore::Value(std::move(v))); }
+#define QV_FIELD(index, Type, Name, Setter)                                                                            \
+    Type Name() const                                                                                                  \
+    {                                                                                                                  \
+        return attr<Type>(index);                                                                                      \
+    }                                                                                                                  \
+    void Setter(Type v)                                                                                                \
+    {                                                                                                                  \
+        setAttr(index, ::qvstore::Value(std::move(v)));                                                                \
+    }
 
 namespace DBSchemaV1 {
 
@@ -64,7 +70,7 @@ public:
     QV_FIELD(12, bool, firstLaunch, setFirstLaunch)
     QV_FIELD(13, std::string, appVersion, setAppVersion)
 
-    explicit DBModelApp(Passkey) : Record(kKind) {}
+    explicit DBModelApp(Passkey) : Record(kKind) { }
 };
 
 class DBModelConnection final : public qvstore::Record {
@@ -117,7 +123,7 @@ public:
     QV_FIELD(31, std::string, LCDPanelColour, setLCDPanelColour)
     QV_FIELD(32, bool, dismissDefaultWindowsOnClose, setDismissDefaultWindowsOnClose)
 
-    explicit DBModelConnection(Passkey) : Record(kKind) {}
+    explicit DBModelConnection(Passkey) : Record(kKind) { }
 };
 
 class DBModelGroup final : public qvstore::Record {
@@ -134,7 +140,7 @@ public:
     QV_FIELD(2, std::string, name, setName)
     QV_FIELD(3, bool, bindOperations, setBindOperations)
 
-    explicit DBModelGroup(Passkey) : Record(kKind) {}
+    explicit DBModelGroup(Passkey) : Record(kKind) { }
 };
 
 class DBModelAnnounce final : public qvstore::Record {
@@ -162,7 +168,7 @@ public:
     QV_FIELD(14, bool, IPA, setIPA)
     QV_FIELD(15, bool, temperature, setTemperature)
 
-    explicit DBModelAnnounce(Passkey) : Record(kKind) {}
+    explicit DBModelAnnounce(Passkey) : Record(kKind) { }
 };
 
 class DBModelGroupConnection final : public qvstore::Record {
@@ -179,7 +185,7 @@ public:
     std::shared_ptr<DBModelConnection> Connection() const;
     void setConnection(const std::shared_ptr<DBModelConnection>& c);
 
-    explicit DBModelGroupConnection(Passkey) : Record(kKind) {}
+    explicit DBModelGroupConnection(Passkey) : Record(kKind) { }
 };
 
 class DBModelDefaultWindow final : public qvstore::Record {
@@ -198,7 +204,7 @@ public:
     QV_FIELD(3, bool, selected, setSelected)
     QV_FIELD(4, bool, floatWindow, setFloatWindow)
 
-    explicit DBModelDefaultWindow(Passkey) : Record(kKind) {}
+    explicit DBModelDefaultWindow(Passkey) : Record(kKind) { }
 };
 
 class DBModelWindowType final : public qvstore::Record {
@@ -215,18 +221,16 @@ public:
     QV_FIELD(2, std::string, machineName, setMachineName)
     QV_FIELD(3, std::string, humanName, setHumanName)
 
-    explicit DBModelWindowType(Passkey) : Record(kKind) {}
+    explicit DBModelWindowType(Passkey) : Record(kKind) { }
 };
 
 class DBModelAmplifier final : public qvstore::Record {
 public:
     static constexpr qvstore::EntityKind kKind = qvstore::EntityKind::Amplifier;
-    static std::shared_ptr<DBModelAmplifier> make(std::string name, std::string StatusMessageIDentifier,
-                                                  std::uint64_t RFRangeLow, std::uint64_t RFRangeMid,
-                                                  std::uint64_t RFRangeHigh, std::uint64_t PAVoltsMax,
-                                                  std::uint64_t PAAmpsMax, std::string interfaceProtocol,
-                                                  bool pwrHalfFull, bool upperTemperature,
-                                                  bool lowerTemperature, bool combinerTemperature);
+    static std::shared_ptr<DBModelAmplifier>
+    make(std::string name, std::string StatusMessageIDentifier, std::uint64_t RFRangeLow, std::uint64_t RFRangeMid,
+         std::uint64_t RFRangeHigh, std::uint64_t PAVoltsMax, std::uint64_t PAAmpsMax, std::string interfaceProtocol,
+         bool pwrHalfFull, bool upperTemperature, bool lowerTemperature, bool combinerTemperature);
 
     QV_FIELD(0, Uuid, AmplifierID, setAmplifierID)
 
@@ -247,7 +251,7 @@ public:
     QV_FIELD(12, bool, lowerTemperature, setLowerTemperature)
     QV_FIELD(13, bool, combinerTemperature, setCombinerTemperature)
 
-    explicit DBModelAmplifier(Passkey) : Record(kKind) {}
+    explicit DBModelAmplifier(Passkey) : Record(kKind) { }
 };
 
 } // namespace DBSchemaV1

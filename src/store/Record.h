@@ -74,7 +74,10 @@ protected:
     void initValues(std::vector<Value> values) { values_ = std::move(values); }
 
     template <class T>
-    T attr(int index) const { return std::get<T>(values_[static_cast<std::size_t>(index)]); }
+    T attr(int index) const
+    {
+        return std::get<T>(values_[static_cast<std::size_t>(index)]);
+    }
     void setAttr(int index, Value v);
 
     RecordPtr toOne(int index) const;
@@ -84,10 +87,12 @@ protected:
     void removeFromMany(int index, const RecordPtr& member);
 
     template <class T>
-    static std::vector<std::shared_ptr<T>> cast(const std::vector<RecordPtr>& v) {
+    static std::vector<std::shared_ptr<T>> cast(const std::vector<RecordPtr>& v)
+    {
         std::vector<std::shared_ptr<T>> out;
         out.reserve(v.size());
-        for (const auto& r : v) out.push_back(std::static_pointer_cast<T>(r));
+        for (const auto& r : v)
+            out.push_back(std::static_pointer_cast<T>(r));
         return out;
     }
 
@@ -124,6 +129,9 @@ private:
 
 // Two records are the same record exactly when they are the same object;
 // a context holds one object per row.
-inline bool sameRecord(const RecordPtr& a, const RecordPtr& b) { return a == b; }
+inline bool sameRecord(const RecordPtr& a, const RecordPtr& b)
+{
+    return a == b;
+}
 
 } // namespace qvstore

@@ -36,7 +36,7 @@ struct FieldDesc {
     bool unique = false;
     // Relationships only.
     EntityKind target = EntityKind::App;
-    std::string inverse;            // field name on the target type
+    std::string inverse; // field name on the target type
     DeleteRule deleteRule = DeleteRule::None;
     // The value a row that lacks the field receives (migration), if declared.
     std::optional<Value> schemaDefault;
@@ -46,12 +46,12 @@ struct FieldDesc {
 
 struct EntityDesc {
     EntityKind kind;
-    std::string name;               // record type name, also the table name
-    std::vector<FieldDesc> fields;  // declaration order
+    std::string name;              // record type name, also the table name
+    std::vector<FieldDesc> fields; // declaration order
 
-    int fieldIndex(std::string_view field) const;  // -1 when unknown
+    int fieldIndex(std::string_view field) const; // -1 when unknown
     const FieldDesc* field(std::string_view name) const;
-    int identityIndex() const { return 0; }        // the UUID identity is always first
+    int identityIndex() const { return 0; } // the UUID identity is always first
 };
 
 struct SchemaVersion {

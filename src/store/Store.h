@@ -44,11 +44,12 @@ class StoreCore;
 // related record never matches.
 struct Predicate {
     std::string field;
-    std::string relatedField;  // empty: compare field itself
+    std::string relatedField; // empty: compare field itself
     Value value;
 
     static Predicate equals(std::string field, Value v) { return {std::move(field), {}, std::move(v)}; }
-    static Predicate relatedEquals(std::string toOneField, std::string field, Value v) {
+    static Predicate relatedEquals(std::string toOneField, std::string field, Value v)
+    {
         return {std::move(toOneField), std::move(field), std::move(v)};
     }
 };
@@ -105,16 +106,22 @@ public:
     Result<std::size_t> count(EntityKind kind, const FetchDescriptor& d = {});
 
     template <class T>
-    Result<Rows<T>> fetch(const FetchDescriptor& d = {}) {
+    Result<Rows<T>> fetch(const FetchDescriptor& d = {})
+    {
         auto r = fetch(T::kKind, d);
-        if (!r) return r.error();
+        if (!r)
+            return r.error();
         Rows<T> out;
         out.reserve(r.value().size());
-        for (auto& p : r.value()) out.push_back(std::static_pointer_cast<T>(p));
+        for (auto& p : r.value())
+            out.push_back(std::static_pointer_cast<T>(p));
         return out;
     }
     template <class T>
-    Result<std::size_t> count(const FetchDescriptor& d = {}) { return count(T::kKind, d); }
+    Result<std::size_t> count(const FetchDescriptor& d = {})
+    {
+        return count(T::kKind, d);
+    }
 
     // A query that keeps its rows current. It re-evaluates after every
     // committed save (of any context of the store) that touched its type.
@@ -166,10 +173,14 @@ private:
 template <class T>
 class LiveQuery : public LiveQueryBase {
 public:
-    LiveQuery(std::weak_ptr<ContextCore> ctx, FetchDescriptor d) : LiveQueryBase(std::move(ctx), T::kKind, std::move(d)) {}
-    Rows<T> rows() const {
+    LiveQuery(std::weak_ptr<ContextCore> ctx, FetchDescriptor d) : LiveQueryBase(std::move(ctx), T::kKind, std::move(d))
+    {
+    }
+    Rows<T> rows() const
+    {
         Rows<T> out;
-        for (auto& r : records()) out.push_back(std::static_pointer_cast<T>(r));
+        for (auto& r : records())
+            out.push_back(std::static_pointer_cast<T>(r));
         return out;
     }
 };
@@ -218,7 +229,8 @@ private:
 };
 
 template <class T>
-std::shared_ptr<LiveQuery<T>> StoreContext::liveQuery(FetchDescriptor d) {
+std::shared_ptr<LiveQuery<T>> StoreContext::liveQuery(FetchDescriptor d)
+{
     auto q = std::make_shared<LiveQuery<T>>(core_, std::move(d));
     registerLiveQuery(q);
     q->refresh();

@@ -8,29 +8,38 @@ namespace qvstore {
 // ---------------------------------------------------------------------------
 // Schema helpers
 
-int inverseIndex(EntityKind kind, int field) {
+int inverseIndex(EntityKind kind, int field)
+{
     const auto& f = entityDesc(kind).fields[static_cast<std::size_t>(field)];
     return entityDesc(f.target).fieldIndex(f.inverse);
 }
 
-bool holdsStrongly(EntityKind kind, int field) {
+bool holdsStrongly(EntityKind kind, int field)
+{
     const auto& f = entityDesc(kind).fields[static_cast<std::size_t>(field)];
-    if (f.deleteRule != DeleteRule::None) return true;
-    if (f.type != FieldType::ToOne) return false;
+    if (f.deleteRule != DeleteRule::None)
+        return true;
+    if (f.type != FieldType::ToOne)
+        return false;
     const auto& inv = entityDesc(f.target).fields[static_cast<std::size_t>(inverseIndex(kind, field))];
     return inv.deleteRule == DeleteRule::None;
 }
 
-bool hasColumn(const EntityDesc& e, const FieldDesc& f) {
+bool hasColumn(const EntityDesc& e, const FieldDesc& f)
+{
     (void)e;
-    if (!f.isRelationship()) return true;
-    if (f.type == FieldType::ToMany) return false;
+    if (!f.isRelationship())
+        return true;
+    if (f.type == FieldType::ToMany)
+        return false;
     const auto* inv = entityDesc(f.target).field(f.inverse);
-    if (inv->type == FieldType::ToMany) return true;
-    return f.deleteRule == DeleteRule::None;  // one-to-one: the dependent side holds the key
+    if (inv->type == FieldType::ToMany)
+        return true;
+    return f.deleteRule == DeleteRule::None; // one-to-one: the dependent side holds the key
 }
 
-StoreError errorFrom(const SQLite::Exception& e) {
+StoreError errorFrom(const SQLite::Exception& e)
+{
     StoreErrorKind kind = StoreErrorKind::IO;
     switch (e.getErrorCode()) {
     case SQLITE_BUSY:
@@ -46,22 +55,30 @@ StoreError errorFrom(const SQLite::Exception& e) {
 
 namespace {
 
-std::string ident(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string ident(std::string_view name)
+{
+    return "\"" + std::string(name) + "\"";
+}
 
-std::vector<int> columnFields(const EntityDesc& e) {
+std::vector<int> columnFields(const EntityDesc& e)
+{
     std::vector<int> out;
     for (std::size_t i = 0; i < e.fields.size(); ++i)
-        if (hasColumn(e, e.fields[i])) out.push_back(static_cast<int>(i));
+        if (hasColumn(e, e.fields[i]))
+            out.push_back(static_cast<int>(i));
     return out;
 }
 
-std::string selectRowSql(const EntityDesc& e) {
+std::string selectRowSql(const EntityDesc& e)
+{
     std::string sql = "SELECT \"id\"";
-    for (int i : columnFields(e)) sql += ", " + ident(e.fields[static_cast<std::size_t>(i)].name);
+    for (int i : columnFields(e))
+        sql += ", " + ident(e.fields[static_cast<std::size_t>(i)].name);
     return sql + " FROM " + ident(e.name) + " WHERE \"id\" = ?";
 }
 
-Value decode(FieldType t, const SQLite::Column& c) {
+Value decode(FieldType t, const SQLite::Column& c)
+{
     switch (t) {
     case FieldType::Uuid: return Uuid::fromString(c.getString()).value_or(Uuid{});
     case FieldType::String: return c.getString();
@@ -75,7 +92,8 @@ Value decode(FieldType t, const SQLite::Column& c) {
     }
 }
 
-void bindValue(SQLite::Statement& s, int index, const Value& v) {
+void bindValue(SQLite::Statement& s, int index, const Value& v)
+{
     std::visit(
         [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
@@ -97,7 +115,8 @@ void bindValue(SQLite::Statement& s, int index, const Value& v) {
         v);
 }
 
-bool valueLess(const Value& a, const Value& b, const TextLess& textLess) {
+bool valueLess(const Value& a, const Value& b, const TextLess& textLess)
+{
     if (textLess && std::holds_alternative<std::string>(a) && std::holds_alternative<std::string>(b))
         return textLess(std::get<std::string>(a), std::get<std::string>(b));
     return a < b;
@@ -108,83 +127,113 @@ bool valueLess(const Value& a, const Value& b, const TextLess& textLess) {
 // ---------------------------------------------------------------------------
 // StoreCore
 
-void StoreCore::committed(ContextCore* origin, const ChangeSet& changes) {
+void StoreCore::committed(ContextCore* origin, const ChangeSet& changes)
+{
     const auto snapshot = contexts;
     auto alive = [this](ContextCore* c) { return std::find(contexts.begin(), contexts.end(), c) != contexts.end(); };
     for (auto* c : snapshot)
-        if (c != origin && alive(c)) c->applyExternal(changes);
+        if (c != origin && alive(c))
+            c->applyExternal(changes);
     for (auto* c : snapshot)
-        if (alive(c)) c->refreshLiveQueries(changes.kinds);
+        if (alive(c))
+            c->refreshLiveQueries(changes.kinds);
 }
 
 // ---------------------------------------------------------------------------
 // ContextCore
 
-ContextCore::ContextCore(std::shared_ptr<StoreCore> s, bool main) : store(std::move(s)), isMain(main) {
+ContextCore::ContextCore(std::shared_ptr<StoreCore> s, bool main) : store(std::move(s)), isMain(main)
+{
     store->contexts.push_back(this);
 }
 
-ContextCore::~ContextCore() {
+ContextCore::~ContextCore()
+{
     std::erase(store->contexts, this);
     for (auto& m : rows_)
-        for (auto& [key, r] : m) detach(r.get());
-    for (auto& r : inserted_) detach(r.get());
-    for (auto& r : deleted_) detach(r.get());
+        for (auto& [key, r] : m)
+            detach(r.get());
+    for (auto& r : inserted_)
+        detach(r.get());
+    for (auto& r : deleted_)
+        detach(r.get());
 }
 
-void ContextCore::detach(Record* r) {
+void ContextCore::detach(Record* r)
+{
     r->context_ = nullptr;
     r->pendingDelete_ = false;
 }
 
-bool ContextCore::hasChanges() const { return !inserted_.empty() || !deleted_.empty() || !updated_.empty(); }
+bool ContextCore::hasChanges() const
+{
+    return !inserted_.empty() || !deleted_.empty() || !updated_.empty();
+}
 
-void ContextCore::scheduleSave() {
-    if (!isMain || !scheduler || saveScheduled) return;
+void ContextCore::scheduleSave()
+{
+    if (!isMain || !scheduler || saveScheduled)
+        return;
     saveScheduled = true;
     std::weak_ptr<ContextCore> weak = weak_from_this();
     scheduler([weak] {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self)
+            return;
         self->saveScheduled = false;
         auto st = self->save();
-        if (!st && self->errorHandler) self->errorHandler(st.error());
+        if (!st && self->errorHandler)
+            self->errorHandler(st.error());
     });
 }
 
-void ContextCore::noteUpdated(Record* r) {
-    if (r->pendingDelete_ || r->deleted_) return;
-    if (r->key_ != 0) updated_.insert(r);
+void ContextCore::noteUpdated(Record* r)
+{
+    if (r->pendingDelete_ || r->deleted_)
+        return;
+    if (r->key_ != 0)
+        updated_.insert(r);
     scheduleSave();
 }
 
-void ContextCore::adopt(const RecordPtr& r) {
-    if (!r || r->context_ != nullptr || r->deleted_ || r->key_ != 0) return;
+void ContextCore::adopt(const RecordPtr& r)
+{
+    if (!r || r->context_ != nullptr || r->deleted_ || r->key_ != 0)
+        return;
     r->context_ = this;
     inserted_.push_back(r);
     for (std::size_t i = 0; i < r->slots_.size(); ++i)
-        for (const auto& t : r->slotRecords(static_cast<int>(i))) adopt(t);
+        for (const auto& t : r->slotRecords(static_cast<int>(i)))
+            adopt(t);
     scheduleSave();
 }
 
-bool ContextCore::insert(const RecordPtr& r) {
-    if (!r) return false;
-    if (r->context_ == this) return true;
-    if (r->context_ != nullptr || r->deleted_ || r->key_ != 0) return false;
+bool ContextCore::insert(const RecordPtr& r)
+{
+    if (!r)
+        return false;
+    if (r->context_ == this)
+        return true;
+    if (r->context_ != nullptr || r->deleted_ || r->key_ != 0)
+        return false;
     adopt(r);
     return true;
 }
 
-void ContextCore::remove(const RecordPtr& r) {
-    if (!r || r->context_ != this || r->pendingDelete_) return;
+void ContextCore::remove(const RecordPtr& r)
+{
+    if (!r || r->context_ != this || r->pendingDelete_)
+        return;
     std::vector<RecordPtr> doomed;
     std::function<void(const RecordPtr&)> collect = [&](const RecordPtr& x) {
-        if (std::find(doomed.begin(), doomed.end(), x) != doomed.end() || x->pendingDelete_) return;
+        if (std::find(doomed.begin(), doomed.end(), x) != doomed.end() || x->pendingDelete_)
+            return;
         doomed.push_back(x);
         const auto& fields = x->entity().fields;
         for (std::size_t i = 0; i < fields.size(); ++i)
             if (fields[i].deleteRule == DeleteRule::Cascade)
-                for (const auto& t : x->slotRecords(static_cast<int>(i))) collect(t);
+                for (const auto& t : x->slotRecords(static_cast<int>(i)))
+                    collect(t);
     };
     collect(r);
     for (const auto& x : doomed) {
@@ -204,10 +253,12 @@ void ContextCore::remove(const RecordPtr& r) {
     scheduleSave();
 }
 
-void ContextCore::cutLinks(Record& r, const std::function<void(Record&)>& survivor) {
+void ContextCore::cutLinks(Record& r, const std::function<void(Record&)>& survivor)
+{
     const auto& fields = r.entity().fields;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (!fields[i].isRelationship()) continue;
+        if (!fields[i].isRelationship())
+            continue;
         const int idx = static_cast<int>(i);
         for (const auto& t : r.slotRecords(idx)) {
             if (fields[i].type == FieldType::ToOne)
@@ -219,9 +270,12 @@ void ContextCore::cutLinks(Record& r, const std::function<void(Record&)>& surviv
     }
 }
 
-Status ContextCore::save() {
-    if (!hasChanges()) return {};
-    if (!store->db) return StoreError{StoreErrorKind::IO, "the settings store is closed"};
+Status ContextCore::save()
+{
+    if (!hasChanges())
+        return {};
+    if (!store->db)
+        return StoreError{StoreErrorKind::IO, "the settings store is closed"};
     auto& db = *store->db;
     std::vector<Record*> keyed;
     try {
@@ -261,14 +315,17 @@ Status ContextCore::save() {
             const auto& e = r.entity();
             const auto cols = columnFields(e);
             std::string sets;
-            for (int i : cols) sets += (sets.empty() ? "" : ", ") + ident(e.fields[static_cast<std::size_t>(i)].name) + " = ?";
+            for (int i : cols)
+                sets += (sets.empty() ? "" : ", ") + ident(e.fields[static_cast<std::size_t>(i)].name) + " = ?";
             SQLite::Statement s(db, "UPDATE " + ident(e.name) + " SET " + sets + " WHERE \"id\" = ?");
             bindRow(s, r, cols);
             s.bind(static_cast<int>(cols.size()) + 1, static_cast<std::int64_t>(r.key_));
             s.exec();
         };
-        for (const auto& r : inserted_) update(*r);
-        for (auto* r : updated_) update(*r);
+        for (const auto& r : inserted_)
+            update(*r);
+        for (auto* r : updated_)
+            update(*r);
         for (const auto& r : deleted_) {
             SQLite::Statement s(db, "DELETE FROM " + ident(r->entity().name) + " WHERE \"id\" = ?");
             s.bind(1, static_cast<std::int64_t>(r->key_));
@@ -276,7 +333,8 @@ Status ContextCore::save() {
         }
         tx.commit();
     } catch (const SQLite::Exception& e) {
-        for (auto* r : keyed) r->key_ = 0;
+        for (auto* r : keyed)
+            r->key_ = 0;
         return errorFrom(e);
     }
 
@@ -301,14 +359,16 @@ Status ContextCore::save() {
     inserted_.clear();
     updated_.clear();
     deleted_.clear();
-    auto keepStore = store;  // a live-query handler may drop this context
+    auto keepStore = store; // a live-query handler may drop this context
     keepStore->committed(this, cs);
     return {};
 }
 
-RecordPtr ContextCore::materialize(EntityKind kind, std::int64_t key) {
+RecordPtr ContextCore::materialize(EntityKind kind, std::int64_t key)
+{
     auto& m = rows_[static_cast<std::size_t>(kind)];
-    if (auto it = m.find(key); it != m.end()) return it->second;
+    if (auto it = m.find(key); it != m.end())
+        return it->second;
     const auto& e = entityDesc(kind);
     RecordPtr r;
     switch (kind) {
@@ -327,7 +387,8 @@ RecordPtr ContextCore::materialize(EntityKind kind, std::int64_t key) {
     {
         SQLite::Statement q(*store->db, selectRowSql(e));
         q.bind(1, static_cast<std::int64_t>(key));
-        if (!q.executeStep()) return nullptr;
+        if (!q.executeStep())
+            return nullptr;
         readRow(e, q, r->values_, links);
     }
     r->key_ = key;
@@ -336,7 +397,8 @@ RecordPtr ContextCore::materialize(EntityKind kind, std::int64_t key) {
     for (auto [idx, targetKey] : links) {
         const auto& f = e.fields[static_cast<std::size_t>(idx)];
         auto t = materialize(f.target, targetKey);
-        if (!t || t->pendingDelete_) continue;
+        if (!t || t->pendingDelete_)
+            continue;
         const int inv = inverseIndex(kind, idx);
         // A pending one-to-one change in this context wins over the stored link.
         if (entityDesc(f.target).fields[static_cast<std::size_t>(inv)].type == FieldType::ToOne && t->toOne(inv))
@@ -346,42 +408,50 @@ RecordPtr ContextCore::materialize(EntityKind kind, std::int64_t key) {
     // Load the records that point at this one; they link themselves.
     for (std::size_t i = 0; i < e.fields.size(); ++i) {
         const auto& f = e.fields[i];
-        if (!f.isRelationship() || hasColumn(e, f)) continue;
+        if (!f.isRelationship() || hasColumn(e, f))
+            continue;
         const auto& te = entityDesc(f.target);
         std::vector<std::int64_t> keys;
         {
-            SQLite::Statement q(*store->db, "SELECT \"id\" FROM " + ident(te.name) + " WHERE " + ident(f.inverse) +
-                                                " = ? ORDER BY \"id\"");
+            SQLite::Statement q(*store->db,
+                                "SELECT \"id\" FROM " + ident(te.name) + " WHERE " + ident(f.inverse)
+                                    + " = ? ORDER BY \"id\"");
             q.bind(1, static_cast<std::int64_t>(key));
-            while (q.executeStep()) keys.push_back(q.getColumn(0).getInt64());
+            while (q.executeStep())
+                keys.push_back(q.getColumn(0).getInt64());
         }
-        for (auto k : keys) materialize(f.target, k);
+        for (auto k : keys)
+            materialize(f.target, k);
     }
     return r;
 }
 
 void ContextCore::readRow(const EntityDesc& e, SQLite::Statement& q, std::vector<Value>& values,
-                          std::vector<std::pair<int, std::int64_t>>& links) {
+                          std::vector<std::pair<int, std::int64_t>>& links)
+{
     int col = 1;
     for (int i : columnFields(e)) {
         const auto& f = e.fields[static_cast<std::size_t>(i)];
         const auto c = q.getColumn(col++);
         if (f.type == FieldType::ToOne) {
-            if (!c.isNull()) links.emplace_back(i, c.getInt64());
+            if (!c.isNull())
+                links.emplace_back(i, c.getInt64());
         } else {
             values[static_cast<std::size_t>(i)] = decode(f.type, c);
         }
     }
 }
 
-void ContextCore::reload(const RecordPtr& r) {
+void ContextCore::reload(const RecordPtr& r)
+{
     const auto& e = r->entity();
     std::vector<std::pair<int, std::int64_t>> links;
     std::vector<Value> values(e.fields.size());
     {
         SQLite::Statement q(*store->db, selectRowSql(e));
         q.bind(1, static_cast<std::int64_t>(r->key_));
-        if (!q.executeStep()) return;
+        if (!q.executeStep())
+            return;
         readRow(e, q, values, links);
     }
     for (int i : columnFields(e)) {
@@ -389,9 +459,12 @@ void ContextCore::reload(const RecordPtr& r) {
         if (f.type == FieldType::ToOne) {
             RecordPtr target;
             for (auto [idx, k] : links)
-                if (idx == i) target = materialize(f.target, k);
-            if (target && target->pendingDelete_) target.reset();
-            if (r->toOne(i) != target) r->linkRaw(i, target);
+                if (idx == i)
+                    target = materialize(f.target, k);
+            if (target && target->pendingDelete_)
+                target.reset();
+            if (r->toOne(i) != target)
+                r->linkRaw(i, target);
         } else if (r->values_[static_cast<std::size_t>(i)] != values[static_cast<std::size_t>(i)]) {
             r->values_[static_cast<std::size_t>(i)] = values[static_cast<std::size_t>(i)];
             r->notify(f.name);
@@ -399,13 +472,15 @@ void ContextCore::reload(const RecordPtr& r) {
     }
 }
 
-void ContextCore::applyExternal(const ChangeSet& changes) {
+void ContextCore::applyExternal(const ChangeSet& changes)
+{
     try {
         for (const auto& [kind, keys] : changes.deleted) {
             auto& m = rows_[static_cast<std::size_t>(kind)];
             for (auto key : keys) {
                 auto it = m.find(key);
-                if (it == m.end()) continue;
+                if (it == m.end())
+                    continue;
                 RecordPtr r = it->second;
                 m.erase(it);
                 updated_.erase(r.get());
@@ -424,7 +499,8 @@ void ContextCore::applyExternal(const ChangeSet& changes) {
                 auto it = m.find(key);
                 if (it != m.end()) {
                     RecordPtr r = it->second;
-                    if (!updated_.count(r.get()) && !r->pendingDelete_) reload(r);
+                    if (!updated_.count(r.get()) && !r->pendingDelete_)
+                        reload(r);
                     continue;
                 }
                 // A row new to this context matters now only if it points at a
@@ -433,17 +509,19 @@ void ContextCore::applyExternal(const ChangeSet& changes) {
                 {
                     SQLite::Statement q(*store->db, selectRowSql(e));
                     q.bind(1, static_cast<std::int64_t>(key));
-                    if (!q.executeStep()) continue;
+                    if (!q.executeStep())
+                        continue;
                     int col = 1;
                     for (int i : columnFields(e)) {
                         const auto& f = e.fields[static_cast<std::size_t>(i)];
                         const auto c = q.getColumn(col++);
-                        if (f.type == FieldType::ToOne && !c.isNull() &&
-                            rows_[static_cast<std::size_t>(f.target)].count(c.getInt64()))
+                        if (f.type == FieldType::ToOne && !c.isNull()
+                            && rows_[static_cast<std::size_t>(f.target)].count(c.getInt64()))
                             related = true;
                     }
                 }
-                if (related) materialize(kind, key);
+                if (related)
+                    materialize(kind, key);
             }
         }
     } catch (const SQLite::Exception&) {
@@ -451,22 +529,26 @@ void ContextCore::applyExternal(const ChangeSet& changes) {
     }
 }
 
-void ContextCore::refreshLiveQueries(const std::set<EntityKind>& kinds) {
+void ContextCore::refreshLiveQueries(const std::set<EntityKind>& kinds)
+{
     std::erase_if(liveQueries, [](const std::weak_ptr<LiveQueryBase>& w) { return w.expired(); });
     const auto snapshot = liveQueries;
     for (const auto& w : snapshot) {
         auto q = w.lock();
-        if (!q) continue;
+        if (!q)
+            continue;
         bool affected = kinds.count(q->kind_) > 0;
         if (!affected && q->desc_.predicate && !q->desc_.predicate->relatedField.empty()) {
             if (const auto* f = entityDesc(q->kind_).field(q->desc_.predicate->field))
                 affected = kinds.count(f->target) > 0;
         }
-        if (affected) q->refresh();
+        if (affected)
+            q->refresh();
     }
 }
 
-Result<std::vector<RecordPtr>> ContextCore::fetch(EntityKind kind, const FetchDescriptor& d) {
+Result<std::vector<RecordPtr>> ContextCore::fetch(EntityKind kind, const FetchDescriptor& d)
+{
     const auto& e = entityDesc(kind);
     int predField = -1;
     int predRelated = -1;
@@ -479,11 +561,12 @@ Result<std::vector<RecordPtr>> ContextCore::fetch(EntityKind kind, const FetchDe
         if (p.relatedField.empty()) {
             if (f.isRelationship() || !valueMatches(f.type, p.value))
                 return StoreError{StoreErrorKind::InvalidRequest,
-                                  "the value compared with " + e.name + "." + p.field + " is not a " +
-                                      std::string(fieldTypeName(f.type))};
+                                  "the value compared with " + e.name + "." + p.field + " is not a "
+                                      + std::string(fieldTypeName(f.type))};
         } else {
             if (f.type != FieldType::ToOne)
-                return StoreError{StoreErrorKind::InvalidRequest, e.name + "." + p.field + " is not a to-one relationship"};
+                return StoreError{StoreErrorKind::InvalidRequest,
+                                  e.name + "." + p.field + " is not a to-one relationship"};
             const auto& te = entityDesc(f.target);
             predRelated = te.fieldIndex(p.relatedField);
             if (predRelated < 0)
@@ -491,8 +574,8 @@ Result<std::vector<RecordPtr>> ContextCore::fetch(EntityKind kind, const FetchDe
             const auto& rf = te.fields[static_cast<std::size_t>(predRelated)];
             if (rf.isRelationship() || !valueMatches(rf.type, p.value))
                 return StoreError{StoreErrorKind::InvalidRequest,
-                                  "the value compared with " + te.name + "." + p.relatedField + " is not a " +
-                                      std::string(fieldTypeName(rf.type))};
+                                  "the value compared with " + te.name + "." + p.relatedField + " is not a "
+                                      + std::string(fieldTypeName(rf.type))};
         }
     }
     int sortField = -1;
@@ -501,34 +584,40 @@ Result<std::vector<RecordPtr>> ContextCore::fetch(EntityKind kind, const FetchDe
         if (sortField < 0 || e.fields[static_cast<std::size_t>(sortField)].isRelationship())
             return StoreError{StoreErrorKind::InvalidRequest, e.name + " cannot be sorted by " + d.sortBy->field};
     }
-    if (!store->db) return StoreError{StoreErrorKind::IO, "the settings store is closed"};
+    if (!store->db)
+        return StoreError{StoreErrorKind::IO, "the settings store is closed"};
 
     std::vector<RecordPtr> all;
     try {
         std::vector<std::int64_t> keys;
         {
             SQLite::Statement q(*store->db, "SELECT \"id\" FROM " + ident(e.name) + " ORDER BY \"id\"");
-            while (q.executeStep()) keys.push_back(q.getColumn(0).getInt64());
+            while (q.executeStep())
+                keys.push_back(q.getColumn(0).getInt64());
         }
         for (auto k : keys) {
             auto r = materialize(kind, k);
-            if (r && !r->pendingDelete_) all.push_back(r);
+            if (r && !r->pendingDelete_)
+                all.push_back(r);
         }
     } catch (const SQLite::Exception& ex) {
         return errorFrom(ex);
     }
     for (const auto& r : inserted_)
-        if (r->kind_ == kind) all.push_back(r);
+        if (r->kind_ == kind)
+            all.push_back(r);
 
     std::vector<RecordPtr> out;
     for (const auto& r : all) {
         if (predField >= 0) {
             const auto& p = *d.predicate;
             if (predRelated < 0) {
-                if (r->values_[static_cast<std::size_t>(predField)] != p.value) continue;
+                if (r->values_[static_cast<std::size_t>(predField)] != p.value)
+                    continue;
             } else {
                 auto t = r->toOne(predField);
-                if (!t || t->values_[static_cast<std::size_t>(predRelated)] != p.value) continue;
+                if (!t || t->values_[static_cast<std::size_t>(predRelated)] != p.value)
+                    continue;
             }
         }
         out.push_back(r);
@@ -540,50 +629,81 @@ Result<std::vector<RecordPtr>> ContextCore::fetch(EntityKind kind, const FetchDe
             return valueLess(a->values_[idx], b->values_[idx], less);
         });
     }
-    if (d.limit && out.size() > *d.limit) out.resize(*d.limit);
+    if (d.limit && out.size() > *d.limit)
+        out.resize(*d.limit);
     return out;
 }
 
 // ---------------------------------------------------------------------------
 // StoreContext and LiveQueryBase
 
-StoreContext::StoreContext(std::shared_ptr<ContextCore> core) : core_(std::move(core)) {}
+StoreContext::StoreContext(std::shared_ptr<ContextCore> core) : core_(std::move(core)) { }
 StoreContext::~StoreContext() = default;
-bool StoreContext::isMainContext() const { return core_->isMain; }
-bool StoreContext::insert(const RecordPtr& record) { return core_->insert(record); }
-void StoreContext::remove(const RecordPtr& record) { core_->remove(record); }
-Status StoreContext::save() { return core_->save(); }
-bool StoreContext::hasChanges() const { return core_->hasChanges(); }
+bool StoreContext::isMainContext() const
+{
+    return core_->isMain;
+}
+bool StoreContext::insert(const RecordPtr& record)
+{
+    return core_->insert(record);
+}
+void StoreContext::remove(const RecordPtr& record)
+{
+    core_->remove(record);
+}
+Status StoreContext::save()
+{
+    return core_->save();
+}
+bool StoreContext::hasChanges() const
+{
+    return core_->hasChanges();
+}
 
-Result<std::vector<RecordPtr>> StoreContext::fetch(EntityKind kind, const FetchDescriptor& d) {
+Result<std::vector<RecordPtr>> StoreContext::fetch(EntityKind kind, const FetchDescriptor& d)
+{
     return core_->fetch(kind, d);
 }
 
-Result<std::size_t> StoreContext::count(EntityKind kind, const FetchDescriptor& d) {
+Result<std::size_t> StoreContext::count(EntityKind kind, const FetchDescriptor& d)
+{
     auto r = core_->fetch(kind, d);
-    if (!r) return r.error();
+    if (!r)
+        return r.error();
     return r.value().size();
 }
 
-void StoreContext::setSaveScheduler(std::function<void(std::function<void()>)> scheduler) {
+void StoreContext::setSaveScheduler(std::function<void(std::function<void()>)> scheduler)
+{
     core_->scheduler = std::move(scheduler);
-    if (core_->hasChanges()) core_->scheduleSave();
+    if (core_->hasChanges())
+        core_->scheduleSave();
 }
 
-void StoreContext::setSaveErrorHandler(std::function<void(const StoreError&)> handler) {
+void StoreContext::setSaveErrorHandler(std::function<void(const StoreError&)> handler)
+{
     core_->errorHandler = std::move(handler);
 }
 
-void StoreContext::registerLiveQuery(const std::shared_ptr<LiveQueryBase>& q) { core_->liveQueries.push_back(q); }
+void StoreContext::registerLiveQuery(const std::shared_ptr<LiveQueryBase>& q)
+{
+    core_->liveQueries.push_back(q);
+}
 
 LiveQueryBase::LiveQueryBase(std::weak_ptr<ContextCore> ctx, EntityKind kind, FetchDescriptor d)
-    : ctx_(std::move(ctx)), kind_(kind), desc_(std::move(d)) {}
+    : ctx_(std::move(ctx)),
+      kind_(kind),
+      desc_(std::move(d))
+{
+}
 
 LiveQueryBase::~LiveQueryBase() = default;
 
-void LiveQueryBase::refresh() {
+void LiveQueryBase::refresh()
+{
     auto ctx = ctx_.lock();
-    if (!ctx) return;
+    if (!ctx)
+        return;
     auto r = ctx->fetch(kind_, desc_);
     if (r) {
         rows_ = std::move(r.value());

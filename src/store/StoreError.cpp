@@ -3,7 +3,8 @@
 
 namespace qvstore {
 
-std::string_view errorKindName(StoreErrorKind k) {
+std::string_view errorKindName(StoreErrorKind k)
+{
     switch (k) {
     case StoreErrorKind::Corrupt: return "corrupt";
     case StoreErrorKind::NotAStore: return "not a store";
@@ -17,7 +18,8 @@ std::string_view errorKindName(StoreErrorKind k) {
     return "unknown";
 }
 
-std::string_view fieldTypeName(FieldType t) {
+std::string_view fieldTypeName(FieldType t)
+{
     switch (t) {
     case FieldType::Uuid: return "UUID";
     case FieldType::String: return "String";
@@ -33,7 +35,8 @@ std::string_view fieldTypeName(FieldType t) {
     return "?";
 }
 
-bool valueMatches(FieldType t, const Value& v) {
+bool valueMatches(FieldType t, const Value& v)
+{
     switch (t) {
     case FieldType::Uuid: return std::holds_alternative<Uuid>(v);
     case FieldType::String: return std::holds_alternative<std::string>(v);

@@ -10,14 +10,14 @@
 namespace qvstore {
 
 enum class StoreErrorKind {
-    Corrupt,             // damaged file
-    NotAStore,           // a database, but not a settings store
-    UnsupportedVersion,  // a store of a version this program cannot open
-    Busy,                // another process holds the file locked
-    IO,                  // the file or its folder cannot be read or written
-    DiskFull,            // no room left on the disk that holds the file
-    Constraint,          // a save broke a rule of the schema (e.g. a repeated identity)
-    InvalidRequest,      // a fetch named an unknown field or a value of the wrong type
+    Corrupt,            // damaged file
+    NotAStore,          // a database, but not a settings store
+    UnsupportedVersion, // a store of a version this program cannot open
+    Busy,               // another process holds the file locked
+    IO,                 // the file or its folder cannot be read or written
+    DiskFull,           // no room left on the disk that holds the file
+    Constraint,         // a save broke a rule of the schema (e.g. a repeated identity)
+    InvalidRequest,     // a fetch named an unknown field or a value of the wrong type
 };
 
 std::string_view errorKindName(StoreErrorKind k);
@@ -31,7 +31,7 @@ struct StoreError {
 class Status {
 public:
     Status() = default;
-    Status(StoreError e) : error_(std::move(e)), ok_(false) {}  // NOLINT: implicit on purpose
+    Status(StoreError e) : error_(std::move(e)), ok_(false) { } // NOLINT: implicit on purpose
     bool ok() const { return ok_; }
     explicit operator bool() const { return ok_; }
     const StoreError& error() const { return error_; }
@@ -45,8 +45,8 @@ private:
 template <class T>
 class Result {
 public:
-    Result(T value) : v_(std::move(value)) {}           // NOLINT: implicit on purpose
-    Result(StoreError e) : v_(std::move(e)) {}          // NOLINT: implicit on purpose
+    Result(T value) : v_(std::move(value)) { }  // NOLINT: implicit on purpose
+    Result(StoreError e) : v_(std::move(e)) { } // NOLINT: implicit on purpose
     bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }
     T& value() { return std::get<0>(v_); }

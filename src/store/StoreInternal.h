@@ -30,7 +30,7 @@ bool hasColumn(const EntityDesc& e, const FieldDesc& f);
 // The rows one committed save touched, by type.
 struct ChangeSet {
     std::set<EntityKind> kinds;
-    std::map<EntityKind, std::set<std::int64_t>> written;  // inserted or updated
+    std::map<EntityKind, std::set<std::int64_t>> written; // inserted or updated
     std::map<EntityKind, std::set<std::int64_t>> deleted;
 };
 
@@ -85,9 +85,9 @@ private:
     static void cutLinks(Record& r, const std::function<void(Record&)>& survivor);
 
     std::array<std::unordered_map<std::int64_t, RecordPtr>, kEntityCount> rows_;
-    std::vector<RecordPtr> inserted_;          // new records, in insertion order
-    std::vector<RecordPtr> deleted_;           // saved records marked for deletion
-    std::set<Record*> updated_;                // saved records with pending changes
+    std::vector<RecordPtr> inserted_; // new records, in insertion order
+    std::vector<RecordPtr> deleted_;  // saved records marked for deletion
+    std::set<Record*> updated_;       // saved records with pending changes
 };
 
 StoreError errorFrom(const SQLite::Exception& e);

@@ -3,8 +3,8 @@
 // A handle that keeps one observer registered. Destroying or resetting it
 // removes the observer; it is safe to outlive whatever it observes.
 
-#include <functional>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,9 +13,10 @@ namespace qvstore {
 class Subscription {
 public:
     Subscription() = default;
-    explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+    explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) { }
     Subscription(Subscription&& o) noexcept : cancel_(std::move(o.cancel_)) { o.cancel_ = nullptr; }
-    Subscription& operator=(Subscription&& o) noexcept {
+    Subscription& operator=(Subscription&& o) noexcept
+    {
         if (this != &o) {
             reset();
             cancel_ = std::move(o.cancel_);
@@ -27,7 +28,8 @@ public:
     Subscription& operator=(const Subscription&) = delete;
     ~Subscription() { reset(); }
 
-    void reset() {
+    void reset()
+    {
         if (cancel_) {
             auto c = std::move(cancel_);
             cancel_ = nullptr;
@@ -47,7 +49,8 @@ class ObserverList {
 public:
     using Callback = std::function<void(Args...)>;
 
-    Subscription add(Callback cb) {
+    Subscription add(Callback cb)
+    {
         auto id = ++state_->next;
         state_->entries.push_back({id, std::make_shared<Callback>(std::move(cb))});
         std::weak_ptr<State> weak = state_;
@@ -58,12 +61,14 @@ public:
         });
     }
 
-    void notify(Args... args) const {
-        auto snapshot = state_->entries;  // copies, so handlers may (un)subscribe
+    void notify(Args... args) const
+    {
+        auto snapshot = state_->entries; // copies, so handlers may (un)subscribe
         for (const auto& e : snapshot) {
             const bool stillThere = std::any_of(state_->entries.begin(), state_->entries.end(),
                                                 [&](const Entry& x) { return x.id == e.id; });
-            if (stillThere) (*e.cb)(args...);
+            if (stillThere)
+                (*e.cb)(args...);
         }
     }
 

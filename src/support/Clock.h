@@ -27,7 +27,7 @@ public:
 // A clock that only moves when told to; thread-safe.
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(TimePoint start = TimePoint{}) : now_(start) {}
+    explicit ManualClock(TimePoint start = TimePoint{}) : now_(start) { }
     TimePoint Now() const override
     {
         std::lock_guard lock(mutex_);

@@ -28,8 +28,7 @@ public:
     static constexpr Colour gray() { return Colour(Kind::gray); }
     static constexpr Colour yellow() { return Colour(Kind::yellow); }
     static constexpr Colour orange() { return Colour(Kind::orange); }
-    static constexpr Colour custom(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-                                   std::uint8_t alpha = 255)
+    static constexpr Colour custom(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha = 255)
     {
         Colour c(Kind::custom);
         c.custom_ = Rgba{red, green, blue, alpha};
@@ -48,7 +47,7 @@ public:
     }
 
 private:
-    constexpr explicit Colour(Kind kind) : kind_(kind) {}
+    constexpr explicit Colour(Kind kind) : kind_(kind) { }
     Kind kind_ = Kind::clear;
     Rgba custom_{};
 };

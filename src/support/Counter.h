@@ -8,7 +8,9 @@
 class Counter {
 public:
     Counter(std::int64_t start, std::int64_t lowest, std::int64_t highest)
-        : value(start), floor(lowest), ceiling(highest)
+        : value(start),
+          floor(lowest),
+          ceiling(highest)
     {
     }
 

@@ -160,10 +160,7 @@ FileLogger& FileLogger::shared()
     return *instance;
 }
 
-FileLogger::FileLogger(SharedTag)
-    : useEnvironmentBase_(true), clock_(SystemClock::instance())
-{
-}
+FileLogger::FileLogger(SharedTag) : useEnvironmentBase_(true), clock_(SystemClock::instance()) { }
 
 FileLogger::FileLogger(std::filesystem::path baseFolder, std::shared_ptr<const Clock> clock)
     : useEnvironmentBase_(false),
@@ -266,12 +263,11 @@ bool FileLogger::IsMainThread()
     return isMain;
 }
 
-std::string FileLogger::FormatLine(TimePoint when, enumLogLevel level, bool mainThread,
-                                   std::string_view className, std::string_view function,
-                                   std::string_view message)
+std::string FileLogger::FormatLine(TimePoint when, enumLogLevel level, bool mainThread, std::string_view className,
+                                   std::string_view function, std::string_view message)
 {
-    static constexpr std::array<std::string_view, 12> kMonths = {
-        "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
     using namespace std::chrono;
     const auto sinceEpoch = when.time_since_epoch();
@@ -285,8 +281,7 @@ std::string FileLogger::FormatLine(TimePoint when, enumLogLevel level, bool main
     const std::string_view levelText = rawValue(level);
     const std::string_view threadText = mainThread ? "Main" : "Background";
     std::string line;
-    line.reserve(32 + levelText.size() + threadText.size() + className.size() + function.size()
-                 + message.size());
+    line.reserve(32 + levelText.size() + threadText.size() + className.size() + function.size() + message.size());
     AppendTwoDigits(line, tm.tm_mday);
     line += '-';
     line += kMonths[static_cast<std::size_t>(std::clamp(tm.tm_mon, 0, 11))];
@@ -454,7 +449,8 @@ void FileLogger::RotateIfNeeded(const std::filesystem::path& live, std::size_t l
     for (std::uint64_t n = 1; n <= std::min(count - 1, start + 1); ++n) {
         const std::string older = Numbered(live, n);
         if (IsSymlink(older) && ::unlink(older.c_str()) == 0)
-            ReportToStderr("removed the symbolic link " + older + " from the log files; what it points to is untouched");
+            ReportToStderr("removed the symbolic link " + older
+                           + " from the log files; what it points to is untouched");
     }
     ::unlink(Numbered(live, count - 1).c_str());
     for (std::uint64_t n = start; n >= 1; --n) {

@@ -56,8 +56,8 @@ public:
     // none exists. Returns false (and leaves the logger dropping every line)
     // only when the folders cannot be made. A file name that is not one plain
     // file name is replaced by "Quorvane.log".
-    bool Configure(std::string_view logFilename, bool logEnabled, enumLogLevel logLevel,
-                   std::uint64_t logMaxFileSize, std::uint64_t logRotationCount);
+    bool Configure(std::string_view logFilename, bool logEnabled, enumLogLevel logLevel, std::uint64_t logMaxFileSize,
+                   std::uint64_t logRotationCount);
 
     // True when a line of this level would be written now; callers check
     // it before building costly text.
@@ -68,8 +68,7 @@ public:
     }
 
     // Never blocks on the file and never fails.
-    void Log(enumLogLevel level, std::string_view className, std::string_view function,
-             std::string_view message);
+    void Log(enumLogLevel level, std::string_view className, std::string_view function, std::string_view message);
 
     // Returns once every line queued before the call has been written (or
     // dropped).
@@ -95,15 +94,14 @@ public:
     static std::filesystem::path defaultBaseFolder();
 
     // Builds one line exactly as Log() queues it (with the line feed).
-    static std::string FormatLine(TimePoint when, enumLogLevel level, bool mainThread,
-                                  std::string_view className, std::string_view function,
-                                  std::string_view message);
+    static std::string FormatLine(TimePoint when, enumLogLevel level, bool mainThread, std::string_view className,
+                                  std::string_view function, std::string_view message);
 
     // True on the process's initial thread (the one that runs main()).
     static bool IsMainThread();
 
 private:
-    struct SharedTag {};
+    struct SharedTag { };
     explicit FileLogger(SharedTag);
 
     void Enqueue(std::string line);

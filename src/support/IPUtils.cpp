@@ -7,9 +7,8 @@
 
 namespace {
 
-constexpr std::array<IPDeviceIDTypeenum, 4> kTypes = {
-    IPDeviceIDTypeenum::IPv4, IPDeviceIDTypeenum::IPv6, IPDeviceIDTypeenum::FQDN,
-    IPDeviceIDTypeenum::Invalid};
+constexpr std::array<IPDeviceIDTypeenum, 4> kTypes = {IPDeviceIDTypeenum::IPv4, IPDeviceIDTypeenum::IPv6,
+                                                      IPDeviceIDTypeenum::FQDN, IPDeviceIDTypeenum::Invalid};
 constexpr std::array<std::string_view, 4> kRaw = {"IPv4", "IPv6", "FQDN", "Invalid"};
 
 bool IsAsciiLetter(char c)
@@ -94,6 +93,5 @@ ValidateNetEndpointResult IPUtils::validateNetEndpoint(std::string_view endpoint
 bool IsRev20Protocol(std::optional<std::string_view> protocolText)
 {
     return protocolText
-        && (*protocolText == "SPE Expert 1K-FA (Rev 2.0)"
-            || *protocolText == "SPE Expert 1K-FA (Rev 2.0) Variant 1");
+        && (*protocolText == "SPE Expert 1K-FA (Rev 2.0)" || *protocolText == "SPE Expert 1K-FA (Rev 2.0) Variant 1");
 }

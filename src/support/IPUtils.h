@@ -17,8 +17,7 @@ std::span<const IPDeviceIDTypeenum> allIPDeviceIDTypes();
 struct ValidateNetEndpointResult {
     bool isValid = false;
     IPDeviceIDTypeenum NetIDType = IPDeviceIDTypeenum::Invalid;
-    friend bool operator==(const ValidateNetEndpointResult&,
-                           const ValidateNetEndpointResult&) = default;
+    friend bool operator==(const ValidateNetEndpointResult&, const ValidateNetEndpointResult&) = default;
 };
 
 class IPUtils {

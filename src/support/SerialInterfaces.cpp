@@ -55,11 +55,13 @@ std::map<std::string, fs::path> ByIdAliases(const fs::path& devRoot)
 } // namespace
 
 SerialInterfaces::SerialInterfaces(FileLogger& logger, fs::path sysRoot, fs::path devRoot)
-    : fileLogger(logger), sysRoot_(std::move(sysRoot)), devRoot_(std::move(devRoot))
+    : fileLogger(logger),
+      sysRoot_(std::move(sysRoot)),
+      devRoot_(std::move(devRoot))
 {
 }
 
-SerialInterfaces::SerialInterfaces() : SerialInterfaces(FileLogger::shared()) {}
+SerialInterfaces::SerialInterfaces() : SerialInterfaces(FileLogger::shared()) { }
 
 std::vector<std::string> SerialInterfaces::GetInterfaces() const
 {
@@ -78,8 +80,7 @@ std::vector<std::string> SerialInterfaces::GetInterfaces() const
                 continue;
             const std::string name = ttyEntry.filename().string();
             const auto alias = aliases.find(name);
-            list.push_back(alias != aliases.end() ? alias->second.string()
-                                                  : (devRoot_ / name).string());
+            list.push_back(alias != aliases.end() ? alias->second.string() : (devRoot_ / name).string());
         }
     }
     std::sort(list.begin(), list.end());
@@ -99,11 +100,11 @@ std::vector<std::string> SerialInterfaces::GetInterfaces() const
 
 std::string SerialDeviceGroup(const fs::path& device)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(device.c_str(), &info) != 0)
         return {};
     std::vector<char> buffer(4096);
-    group entry {};
+    group entry{};
     group* found = nullptr;
     while (::getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &found) == ERANGE
            && buffer.size() < (1u << 20))
@@ -116,17 +117,19 @@ std::string SerialDeviceGroup(const fs::path& device)
 std::string SerialNoAccessText(const fs::path& device)
 {
     const std::string text = "your user may not read and write the device";
-    struct stat info {};
+    struct stat info { };
     const std::string group = SerialDeviceGroup(device);
     if (group.empty() || ::stat(device.c_str(), &info) != 0)
         return text + ": ask the administrator for access to it";
     if (info.st_gid == 0)
         // Joining the root group is no advice to give.
-        return text + ", which only the root group may use: ask the administrator to give a group of yours "
-                      "access to it";
+        return text
+            + ", which only the root group may use: ask the administrator to give a group of yours "
+              "access to it";
     if ((info.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
-        return text + ", which its group " + group + " may not read and write either: ask the administrator "
-                      "for access to it";
+        return text + ", which its group " + group
+            + " may not read and write either: ask the administrator "
+              "for access to it";
     return text + ", which belongs to the " + group + " group: add your user to the " + group
         + " group, then log in again";
 }

@@ -18,11 +18,17 @@ std::size_t Decode(std::string_view s, std::size_t pos, char32_t& out)
         out = b0;
         return 1;
     } else if ((b0 & 0xE0) == 0xC0) {
-        len = 2; cp = b0 & 0x1F; min = 0x80;
+        len = 2;
+        cp = b0 & 0x1F;
+        min = 0x80;
     } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3; cp = b0 & 0x0F; min = 0x800;
+        len = 3;
+        cp = b0 & 0x0F;
+        min = 0x800;
     } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4; cp = b0 & 0x07; min = 0x10000;
+        len = 4;
+        cp = b0 & 0x07;
+        min = 0x10000;
     } else {
         out = kInvalid;
         return 1;
@@ -50,9 +56,8 @@ std::size_t Decode(std::string_view s, std::size_t pos, char32_t& out)
 // Scalars that attach to the character before them.
 bool Extends(char32_t c)
 {
-    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF)
-        || (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF)
-        || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFE20 && c <= 0xFE2F)
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF)
+        || (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFE20 && c <= 0xFE2F)
         || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0100 && c <= 0xE01EF) || c == 0x200D;
 }
 
@@ -95,22 +100,21 @@ void ForEachCharacter(std::string_view s, F&& f)
 
 bool IsWhitespace(char32_t c)
 {
-    return c == U' ' || c == U'\t' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A)
-        || c == 0x202F || c == 0x205F || c == 0x3000;
+    return c == U' ' || c == U'\t' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F
+        || c == 0x205F || c == 0x3000;
 }
 
 bool IsWhitespaceOrNewline(char32_t c)
 {
-    return IsWhitespace(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028
-        || c == 0x2029;
+    return IsWhitespace(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 std::string TrimLeading(std::string_view text, const ScalarSet& set)
 {
     std::size_t cut = std::string_view::npos;
     ForEachCharacter(text, [&](std::size_t begin, std::size_t, std::u32string_view scalars) {
-        const bool member = std::all_of(scalars.begin(), scalars.end(),
-                                        [&](char32_t c) { return c != kInvalid && set(c); });
+        const bool member =
+            std::all_of(scalars.begin(), scalars.end(), [&](char32_t c) { return c != kInvalid && set(c); });
         if (member)
             return true;
         cut = begin;
@@ -123,9 +127,7 @@ std::string TrimLeading(std::string_view text, const ScalarSet& set)
 
 std::string TrimLeading(std::string_view text, std::u32string_view members)
 {
-    return TrimLeading(text, [members](char32_t c) {
-        return members.find(c) != std::u32string_view::npos;
-    });
+    return TrimLeading(text, [members](char32_t c) { return members.find(c) != std::u32string_view::npos; });
 }
 
 std::string TrimLeadingWhitespace(std::string_view text)

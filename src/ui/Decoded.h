@@ -25,8 +25,8 @@ struct DecodingError {
 template <class T>
 class Decoded {
 public:
-    Decoded(T value) : value_(std::move(value)) {}
-    Decoded(DecodingError error) : error_(std::move(error)) {}
+    Decoded(T value) : value_(std::move(value)) { }
+    Decoded(DecodingError error) : error_(std::move(error)) { }
 
     explicit operator bool() const { return value_.has_value(); }
     const T& value() const { return *value_; }

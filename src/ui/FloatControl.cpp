@@ -41,7 +41,9 @@ QIcon pinIcon(bool floating)
 
 FloatControl::FloatControl(QWidget* content, std::function<bool()> readSetting, const QString& accessibleName,
                            const QString& accessibleHint)
-    : QObject(content), content_(content), readSetting_(std::move(readSetting))
+    : QObject(content),
+      content_(content),
+      readSetting_(std::move(readSetting))
 {
     pin_ = new QToolButton(content);
     pin_->setAutoRaise(true);

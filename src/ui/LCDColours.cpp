@@ -45,7 +45,7 @@ Decoded<enumLCDColours> decodeLCDColours(const QJsonValue& coded)
     const QByteArray text = coded.toString().toUtf8();
     if (auto scheme = lcdColoursFromRaw(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))))
         return *scheme;
-    return DecodingError{DecodingErrorKind::DataCorrupted,
-                         QStringLiteral("Cannot initialize enumLCDColours from invalid String value %1")
-                             .arg(coded.toString())};
+    return DecodingError{
+        DecodingErrorKind::DataCorrupted,
+        QStringLiteral("Cannot initialize enumLCDColours from invalid String value %1").arg(coded.toString())};
 }

@@ -14,17 +14,10 @@ QFont styledFont(TextStyle style, const QFont& base)
             font.setPixelSize(static_cast<int>(font.pixelSize() * factor + 0.5));
     };
     switch (style) {
-    case TextStyle::LargeTitle:
-        scaled(2.0);
-        break;
-    case TextStyle::Title:
-        scaled(1.7);
-        break;
-    case TextStyle::Headline:
-        font.setBold(true);
-        break;
-    case TextStyle::Body:
-        break;
+    case TextStyle::LargeTitle: scaled(2.0); break;
+    case TextStyle::Title: scaled(1.7); break;
+    case TextStyle::Headline: font.setBold(true); break;
+    case TextStyle::Body: break;
     }
     return font;
 }

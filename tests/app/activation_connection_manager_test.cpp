@@ -132,7 +132,8 @@ TEST_F(ConnectionManagerWindow, KeysFollowTheEnableTableAcrossStatesAndWakeMetho
 
     press(window(), Qt::CTRL | Qt::Key_S);
     ASSERT_TRUE(waitUntil([&] { return logCount("Connection started successfully: Driven") == 1; }));
-    ASSERT_TRUE(tickUntil(*ticks_, {driven_.clock.get()}, [&] { return driven_.state() == enumStateModelStates::Connected; }));
+    ASSERT_TRUE(
+        tickUntil(*ticks_, {driven_.clock.get()}, [&] { return driven_.state() == enumStateModelStates::Connected; }));
     checkAll(driven, "Connected", "sTwP");
     EXPECT_EQ(rowOf(*view, driven)->state->text(), QStringLiteral("Connected to amplifier"));
     press(window(), Qt::CTRL | Qt::Key_S);
@@ -141,7 +142,8 @@ TEST_F(ConnectionManagerWindow, KeysFollowTheEnableTableAcrossStatesAndWakeMetho
 
     // The amplifier falls silent and the link's clock passes 4 s.
     amp.setSilent(true);
-    ASSERT_TRUE(tickUntil(*ticks_, {driven_.clock.get()}, [&] { return driven_.state() == enumStateModelStates::Disconnected; }));
+    ASSERT_TRUE(tickUntil(*ticks_, {driven_.clock.get()},
+                          [&] { return driven_.state() == enumStateModelStates::Disconnected; }));
     checkAll(driven, "Disconnected", "sT?p");
     EXPECT_EQ(rowOf(*view, driven)->state->text(), QStringLiteral("Disconnected from amplifier"));
     EXPECT_EQ(rowOf(*view, driven)->lamp->colour(), Colour::orange());
@@ -179,7 +181,8 @@ TEST_F(ConnectionManagerWindow, CtrlWOnlyClosesTheWindowAndCtrlShiftWWakes)
     view->startSelectedConnection();
     // Starting wakes the amplifier through the gateway once.
     ASSERT_TRUE(gateway.waitForRequests(1, 5s));
-    ASSERT_TRUE(waitUntil([&] { return dataModel_->stateOf(row->ConnectionID()) == enumStateModelStates::Disconnected; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return dataModel_->stateOf(row->ConnectionID()) == enumStateModelStates::Disconnected; }));
     ASSERT_TRUE(view->wakeKey()->isEnabled());
 
     // Wake is enabled, and still Ctrl+W is Close Window.
@@ -253,7 +256,8 @@ TEST_F(ConnectionManagerWindow, ANetworkLinkWhoseAdapterWentAwayRecoversByStopAn
 
     ConnectionManagerView* view = open();
     view->startKey()->click();
-    ASSERT_TRUE(tickUntil(*ticks_, clocks, [&] { return driven_.state() == enumStateModelStates::Connected; }, 15s));
+    ASSERT_TRUE(tickUntil(
+        *ticks_, clocks, [&] { return driven_.state() == enumStateModelStates::Connected; }, 15s));
 
     // The adapter closes its end: the amplifier counts as gone once the
     // link's clock passes 4 s, and Stop is what the window offers.
@@ -270,7 +274,8 @@ TEST_F(ConnectionManagerWindow, ANetworkLinkWhoseAdapterWentAwayRecoversByStopAn
     ASSERT_EQ(adapter->startTcp(port), port);
     view->startKey()->click();
     EXPECT_EQ(logCount("Connection started successfully: Remote"), 2u);
-    ASSERT_TRUE(tickUntil(*ticks_, clocks, [&] { return driven_.state() == enumStateModelStates::Connected; }, 15s));
+    ASSERT_TRUE(tickUntil(
+        *ticks_, clocks, [&] { return driven_.state() == enumStateModelStates::Connected; }, 15s));
     EXPECT_EQ(rowOf(*view, row)->state->text(), QStringLiteral("Connected to amplifier"));
 }
 
@@ -318,9 +323,11 @@ TEST_F(ConnectionManagerWindow, ListFollowsTheStoreAndADeletedSelectionIsCleared
     EXPECT_GE(view->width(), 500);
     EXPECT_GE(view->height(), 300);
     EXPECT_TRUE(window()->rect().contains(view->geometry())) << window()->width() << "x" << window()->height();
-    EXPECT_EQ(view->floatControl().pinButton()->accessibleName(), QStringLiteral("Float Connections activation window"));
+    EXPECT_EQ(view->floatControl().pinButton()->accessibleName(),
+              QStringLiteral("Float Connections activation window"));
     EXPECT_TRUE(view->floatControl().pinButton()->accessibleDescription().isEmpty());
-    EXPECT_EQ(view->wakeKey()->accessibleDescription(), QStringLiteral("Wake a connection. Keyboard shortcut Ctrl+Shift+W."));
+    EXPECT_EQ(view->wakeKey()->accessibleDescription(),
+              QStringLiteral("Wake a connection. Keyboard shortcut Ctrl+Shift+W."));
 
     const std::string markup = "Zulu <b>bold</b>";
     auto zulu = serialRow(context(), markup, kMissingDevice);

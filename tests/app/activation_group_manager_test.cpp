@@ -56,7 +56,6 @@ protected:
         }
         return -1;
     }
-
 };
 
 TEST_F(GroupManagerWindow, KeysLogBeforeCallingTheGroupOperationOnTheSelectedGroup)
@@ -84,8 +83,10 @@ TEST_F(GroupManagerWindow, KeysLogBeforeCallingTheGroupOperationOnTheSelectedGro
     view.stopKey()->click();
     view.wakeKey()->click();
     view.sleepKey()->click();
-    EXPECT_GT(lineOf("GroupManager Stop(): Stopping Group: " + id), lineOf("GroupManagerView body: Stopping group Combiner"));
-    EXPECT_GT(lineOf("GroupManager Wake(): Waking Group: " + id), lineOf("GroupManagerView body: Waking group Combiner"));
+    EXPECT_GT(lineOf("GroupManager Stop(): Stopping Group: " + id),
+              lineOf("GroupManagerView body: Stopping group Combiner"));
+    EXPECT_GT(lineOf("GroupManager Wake(): Waking Group: " + id),
+              lineOf("GroupManagerView body: Waking group Combiner"));
     EXPECT_GT(lineOf("GroupManager Sleep(): Sleeping Group: " + id),
               lineOf("GroupManagerView body: Sleeping group Combiner"));
     ASSERT_EQ(recorder.calls.size(), 2u);
@@ -120,8 +121,8 @@ TEST_F(GroupManagerWindow, ShortcutsActOnlyWithASelection)
     auto g = group("Band stack");
     ASSERT_EQ(names(*view), QStringList{"Band stack"});
     view->selectGroup(g);
-    for (QKeyCombination keys : {Qt::CTRL | Qt::Key_S, Qt::CTRL | Qt::Key_T, Qt::CTRL | Qt::SHIFT | Qt::Key_W,
-                                 Qt::CTRL | Qt::Key_P})
+    for (QKeyCombination keys :
+         {Qt::CTRL | Qt::Key_S, Qt::CTRL | Qt::Key_T, Qt::CTRL | Qt::SHIFT | Qt::Key_W, Qt::CTRL | Qt::Key_P})
         press(window(), keys);
     ASSERT_TRUE(waitUntil([&] { return logCount("GroupManagerView body: ") == 4; }));
     settleClicks();
@@ -143,7 +144,8 @@ TEST_F(GroupManagerWindow, CtrlWOnlyClosesTheWindowAndCtrlShiftWWakesTheMembers)
     ASSERT_TRUE(context().save().ok());
     ASSERT_TRUE(connectionManager_->Start(row, *router_));
     ASSERT_TRUE(gateway.waitForRequests(1, 5s));
-    ASSERT_TRUE(waitUntil([&] { return dataModel_->stateOf(row->ConnectionID()) == enumStateModelStates::Disconnected; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return dataModel_->stateOf(row->ConnectionID()) == enumStateModelStates::Disconnected; }));
 
     GroupManagerView* view = open();
     ASSERT_EQ(view->selectedGroup(), g);

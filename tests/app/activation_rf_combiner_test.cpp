@@ -128,7 +128,8 @@ TEST_F(RFCombinerWindow, KeysReachEveryConnectedMemberAndFollowTheirLinks)
     // A falls silent and its clock passes 4 s: the keys go out at once, and
     // a shortcut sends nothing anywhere.
     ampA.setSilent(true);
-    ASSERT_TRUE(tickUntil(*ticks_, {first_.clock.get(), second_.clock.get()}, [&] { return first_.state() == enumStateModelStates::Disconnected; }));
+    ASSERT_TRUE(tickUntil(*ticks_, {first_.clock.get(), second_.clock.get()},
+                          [&] { return first_.state() == enumStateModelStates::Disconnected; }));
     EXPECT_FALSE(keysEnabled(*view));
     press(view->window(), Qt::CTRL | Qt::Key_T);
     settleClicks();
@@ -141,7 +142,8 @@ TEST_F(RFCombinerWindow, KeysReachEveryConnectedMemberAndFollowTheirLinks)
 
     // Recovery brings the keys back.
     ampA.setSilent(false);
-    ASSERT_TRUE(tickUntil(*ticks_, {first_.clock.get(), second_.clock.get()}, [&] { return first_.state() == enumStateModelStates::Connected; }));
+    ASSERT_TRUE(tickUntil(*ticks_, {first_.clock.get(), second_.clock.get()},
+                          [&] { return first_.state() == enumStateModelStates::Connected; }));
     EXPECT_TRUE(keysEnabled(*view));
 
     // A stopped member stays registered, closed: the keys stay disabled.

@@ -39,7 +39,7 @@ void photograph(QMainWindow* window, const char* fileName)
     std::printf("Screenshot written to %s\n", path.toLocal8Bit().constData());
 }
 
-class ActivationScreenshotOnX11 : public windowtest::MenuWindowFixture {};
+class ActivationScreenshotOnX11 : public windowtest::MenuWindowFixture { };
 
 TEST_F(ActivationScreenshotOnX11, ManagersAndCombiner)
 {
@@ -75,8 +75,8 @@ TEST_F(ActivationScreenshotOnX11, ManagersAndCombiner)
         ASSERT_TRUE(connectionManager_->Start(row, *router_));
     ASSERT_TRUE(waitUntil(
         [&] {
-            return dataModel_->stateOf(a->ConnectionID()) == enumStateModelStates::Connected &&
-                   dataModel_->stateOf(b->ConnectionID()) == enumStateModelStates::Connected;
+            return dataModel_->stateOf(a->ConnectionID()) == enumStateModelStates::Connected
+                && dataModel_->stateOf(b->ConnectionID()) == enumStateModelStates::Connected;
         },
         std::chrono::seconds(10)));
     // The default windows of the started rows are not part of these pictures.

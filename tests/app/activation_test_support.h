@@ -20,10 +20,10 @@
 
 namespace activationtest {
 
-using windowtest::settle;
-using windowtest::waitUntil;
 using testsupport::RecordingWindowActions;
 using testsupport::WindowCall;
+using windowtest::settle;
+using windowtest::waitUntil;
 
 // A stored serial connection on `device`, saved.
 inline std::shared_ptr<DBModelConnection> serialRow(qvstore::StoreContext& context, const std::string& name,
@@ -71,8 +71,8 @@ struct DrivenLink {
 
     std::shared_ptr<Connection> make(FileLogger& logger, const std::shared_ptr<ManualTickSource>& ticks)
     {
-        connection = std::make_shared<Connection>(id, enumInterfaceProtocols::ExpertDefault,
-                                                  enumInterfaceType::Serial, logger, clock);
+        connection = std::make_shared<Connection>(id, enumInterfaceProtocols::ExpertDefault, enumInterfaceType::Serial,
+                                                  logger, clock);
         connection->setTickSource(ticks);
         return connection;
     }

@@ -46,7 +46,7 @@ void shoot(QMainWindow* window, const char* name)
     std::printf("Screenshot written to %s\n", path.toLocal8Bit().constData());
 }
 
-class AmplifierSettingsScreenshotOnX11 : public WindowFixture {};
+class AmplifierSettingsScreenshotOnX11 : public WindowFixture { };
 
 TEST_F(AmplifierSettingsScreenshotOnX11, AmplifiersAndBothSettingsPages)
 {

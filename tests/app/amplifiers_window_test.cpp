@@ -77,7 +77,11 @@ protected:
         db.exec("ALTER TABLE " + table + " RENAME TO Elsewhere");
     }
 
-    static const std::string& bodyLine() { static const std::string s = "Main AmplifiersView body: "; return s; }
+    static const std::string& bodyLine()
+    {
+        static const std::string s = "Main AmplifiersView body: ";
+        return s;
+    }
 };
 
 TEST_F(AmplifiersWindow, AnEmptyTableShowsThePromptAndAddInsertsTheTabledModel)
@@ -160,9 +164,9 @@ TEST_F(AmplifiersWindow, ASuccessfulDeleteShowsThePromptAndAFailedOneKeepsTheSel
     // The line ends in one blank.
     const auto lines = logLines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-        return l.size() > goneId.size() + 1 &&
-               l.compare(l.size() - goneId.size() - 1, std::string::npos, goneId + " ") == 0 &&
-               l.find("DEBUG " + bodyLine() + "Deletion of Amplifier successfull: ") != std::string::npos;
+        return l.size() > goneId.size() + 1
+            && l.compare(l.size() - goneId.size() - 1, std::string::npos, goneId + " ") == 0
+            && l.find("DEBUG " + bodyLine() + "Deletion of Amplifier successfull: ") != std::string::npos;
     }));
 
     renameTable("DBModelAmplifier");
@@ -211,7 +215,8 @@ TEST_F(AmplifiersWindow, TheEditorIsShownWholeAndTabReadsItInOrder)
     const auto controls = reachableControls(editor);
     ASSERT_FALSE(controls.empty());
     for (QWidget* w : controls)
-        EXPECT_TRUE(shownWholeWidth(w)) << w->metaObject()->className() << " '" << w->accessibleName().toStdString() << "'";
+        EXPECT_TRUE(shownWholeWidth(w)) << w->metaObject()->className() << " '" << w->accessibleName().toStdString()
+                                        << "'";
 
     activate(window);
     const auto places = placesIn(editor);

@@ -21,11 +21,11 @@ namespace {
 
 class NoWindows final : public WindowActions {
 public:
-    void openWindow(const std::string&, const WindowValue&) override {}
-    void dismissWindow(const std::string&, const WindowValue&) override {}
+    void openWindow(const std::string&, const WindowValue&) override { }
+    void dismissWindow(const std::string&, const WindowValue&) override { }
 };
 
-class AnnounceScreenshotOnX11 : public MenuWindowFixture {};
+class AnnounceScreenshotOnX11 : public MenuWindowFixture { };
 
 TEST_F(AnnounceScreenshotOnX11, ThreeConnections)
 {

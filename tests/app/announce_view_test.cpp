@@ -21,8 +21,8 @@ namespace {
 
 class NoWindows final : public WindowActions {
 public:
-    void openWindow(const std::string&, const WindowValue&) override {}
-    void dismissWindow(const std::string&, const WindowValue&) override {}
+    void openWindow(const std::string&, const WindowValue&) override { }
+    void dismissWindow(const std::string&, const WindowValue&) override { }
 };
 
 class AnnounceViewTest : public WindowFixture {

@@ -6,9 +6,9 @@
 #include "router_test_support.h"
 
 #include "ui/settings/AppSettingsView.h"
-#include "ui/widgets/FormParts.h"
 #include "ui/settings/GeneralView.h"
 #include "ui/settings/SupportView.h"
+#include "ui/widgets/FormParts.h"
 #include "ui/widgets/Stepper.h"
 
 #include <QAccessible>
@@ -241,10 +241,9 @@ TEST_F(AppSettingsWindow, TabReachesEveryGeneralControlInReadingOrder)
     settle();
     const auto places = placesIn(page);
     const std::vector<QWidget*> order = tabWalk(page->floatWindowSwitch(), page);
-    const std::vector<QWidget*> expected{page->floatWindowSwitch(), page->statisticsSwitch(),
-                                         page->announcementsSwitch(), page->loggingSwitch(),
-                                         page->levelPicker(),        page->sizeStepper(),
-                                         page->countStepper(),       page->defaultsButton()};
+    const std::vector<QWidget*> expected{
+        page->floatWindowSwitch(), page->statisticsSwitch(), page->announcementsSwitch(), page->loggingSwitch(),
+        page->levelPicker(),       page->sizeStepper(),      page->countStepper(),        page->defaultsButton()};
     EXPECT_EQ(order, expected);
     expectReadingOrder(order, places);
 }
@@ -282,7 +281,8 @@ TEST_F(AppSettingsWindow, DefaultsLogsUnderTheOldSettingsAndSwitchesLoggingOff)
         ASSERT_NE(page, nullptr);
         page->defaultsButton()->click();
 
-        EXPECT_EQ(logCount("INFO Main AppSettingsView GeneralView: Reset to defaults") - before, c.lineWritten ? 1u : 0u);
+        EXPECT_EQ(logCount("INFO Main AppSettingsView GeneralView: Reset to defaults") - before,
+                  c.lineWritten ? 1u : 0u);
         EXPECT_FALSE(row->FloatWindow());
         EXPECT_FALSE(row->ShowStatistics());
         EXPECT_FALSE(row->Logging());

@@ -75,9 +75,8 @@ TEST_F(ButtonsGaugesDebugOnX11, Pictures)
     ASSERT_NE(gauges, nullptr);
     auto* gaugeView = qobject_cast<GaugeView*>(gauges->centralWidget());
     ASSERT_NE(gaugeView, nullptr);
-    ASSERT_TRUE(waitUntil([&] {
-        return gaugeView->panel().gauge(GaugesPanel::Gauge::RFPower)->shownFraction() > 0.79;
-    }));
+    ASSERT_TRUE(
+        waitUntil([&] { return gaugeView->panel().gauge(GaugesPanel::Gauge::RFPower)->shownFraction() > 0.79; }));
     save(gauges, QStringLiteral("gauges_light.png"));
     gauges->setPalette(darkPalette());
     save(gauges, QStringLiteral("gauges_dark.png"));

@@ -95,8 +95,8 @@ TEST_F(PanelWindowsTest, GaugesFromTheMenuShowTheOnlyRunningConnection)
     GaugesPanel& panel = view->panel();
     // The simulator reports 48.5 V and an upper heatsink at 41.
     ASSERT_TRUE(waitUntil([&] {
-        return panel.gauge(GaugesPanel::Gauge::Volts)->centreText() == QStringLiteral("48.5 V") &&
-               panel.gauge(GaugesPanel::Gauge::UpperTemperature)->centreText() == QStringLiteral("41");
+        return panel.gauge(GaugesPanel::Gauge::Volts)->centreText() == QStringLiteral("48.5 V")
+            && panel.gauge(GaugesPanel::Gauge::UpperTemperature)->centreText() == QStringLiteral("41");
     }));
     EXPECT_EQ(panel.gauge(GaugesPanel::Gauge::RFPower)->maximum(), 1500); // "High"
 

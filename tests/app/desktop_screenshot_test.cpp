@@ -30,8 +30,8 @@ class DesktopOnX11 : public MenuWindowFixture {
 protected:
     std::shared_ptr<DBModelConnection> amplifier(const std::string& name, const std::string& device)
     {
-        auto model = DBModelAmplifier::make(name, "", 500, 1000, 1500, 60, 60, "SPE Expert Default", false, true,
-                                            false, false);
+        auto model =
+            DBModelAmplifier::make(name, "", 500, 1000, 1500, 60, 60, "SPE Expert Default", false, true, false, false);
         auto row = DBModelConnection::make();
         row->setName(name);
         row->setEnabled(true);
@@ -60,7 +60,6 @@ protected:
         save(window, stem + QStringLiteral("_dark.png"));
         window->setPalette(QPalette());
     }
-
 };
 
 TEST_F(DesktopOnX11, Pictures)
@@ -132,7 +131,8 @@ TEST(DesktopScreenshot, UnderXvfbWithAWindowManager)
 {
     if (xvfbrun::inChild())
         GTEST_SKIP() << "inside the X11 run";
-    const xvfbrun::ChildRun run = xvfbrun::runUnderXvfb(QStringLiteral("DesktopOnX11*"), xvfbrun::WindowManager::Openbox);
+    const xvfbrun::ChildRun run =
+        xvfbrun::runUnderXvfb(QStringLiteral("DesktopOnX11*"), xvfbrun::WindowManager::Openbox);
     if (run.skipped)
         GTEST_SKIP() << run.why.toStdString();
     ASSERT_NO_FATAL_FAILURE(xvfbrun::expectCleanRun(run));

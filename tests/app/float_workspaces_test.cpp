@@ -27,8 +27,9 @@ protected:
     static QString netWmState(const QWidget* window)
     {
         QProcess probe;
-        probe.start(QStandardPaths::findExecutable(QStringLiteral("xprop")),
-                    {QStringLiteral("-id"), QString::number(window->windowHandle()->winId()), QStringLiteral("_NET_WM_STATE")});
+        probe.start(
+            QStandardPaths::findExecutable(QStringLiteral("xprop")),
+            {QStringLiteral("-id"), QString::number(window->windowHandle()->winId()), QStringLiteral("_NET_WM_STATE")});
         if (!probe.waitForFinished(10000))
             return {};
         return QString::fromLocal8Bit(probe.readAllStandardOutput());
@@ -47,7 +48,8 @@ protected:
     {
         QProcess probe;
         probe.start(QStandardPaths::findExecutable(QStringLiteral("xprop")),
-                    {QStringLiteral("-id"), QString::number(window->windowHandle()->winId()), QStringLiteral("_NET_WM_DESKTOP")});
+                    {QStringLiteral("-id"), QString::number(window->windowHandle()->winId()),
+                     QStringLiteral("_NET_WM_DESKTOP")});
         if (!probe.waitForFinished(10000))
             return {};
         return QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed();

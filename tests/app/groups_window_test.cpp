@@ -16,9 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
-#include <QScreen>
 
 #include <set>
 
@@ -73,10 +73,7 @@ protected:
         }
         return out;
     }
-    std::vector<std::string> sql(const std::string& query)
-    {
-        return startuptest::sqlRows(store_->filePath(), query);
-    }
+    std::vector<std::string> sql(const std::string& query) { return startuptest::sqlRows(store_->filePath(), query); }
 };
 
 TEST_F(GroupsWindowTest, WithoutGroupsOnlyAddIsOfferedAndThePromptShows)
@@ -145,12 +142,13 @@ TEST_F(GroupsWindowTest, TwoAddsGiveTwoUnselectedNewGroupsLoggedWithTheirIdentif
         EXPECT_EQ(id.size(), 36u);
         EXPECT_EQ(QString::fromStdString(id).toUpper().toStdString(), id);
     }
-    EXPECT_EQ(windowLog(), (std::vector<std::string>{
-                               "DEBUG Main GroupsView body: Attempting to add new Group: " + ids[0],
-                               "DEBUG Main GroupsView body: Adition of new Group successful: " + ids[0],
-                               "DEBUG Main GroupsView body: Attempting to add new Group: " + ids[1],
-                               "DEBUG Main GroupsView body: Adition of new Group successful: " + ids[1],
-                           }));
+    EXPECT_EQ(windowLog(),
+              (std::vector<std::string>{
+                  "DEBUG Main GroupsView body: Attempting to add new Group: " + ids[0],
+                  "DEBUG Main GroupsView body: Adition of new Group successful: " + ids[0],
+                  "DEBUG Main GroupsView body: Attempting to add new Group: " + ids[1],
+                  "DEBUG Main GroupsView body: Adition of new Group successful: " + ids[1],
+              }));
 }
 
 TEST_F(GroupsWindowTest, DeletingAGroupRemovesItsMembershipsAndKeepsTheConnections)
@@ -180,10 +178,11 @@ TEST_F(GroupsWindowTest, DeletingAGroupRemovesItsMembershipsAndKeepsTheConnectio
     EXPECT_EQ(sql("SELECT name FROM DBModelConnection ORDER BY name"), (std::vector<std::string>{"Alpha", "Beta"}));
     EXPECT_EQ(alpha->GroupConnections().size(), 1u);
     EXPECT_TRUE(beta->GroupConnections().empty());
-    EXPECT_EQ(windowLog(), (std::vector<std::string>{
-                               "DEBUG Main GroupsView body: Attempting delete of Group: " + id,
-                               "DEBUG Main GroupsView body: Deletion of Group successfull: " + id + " ",
-                           }));
+    EXPECT_EQ(windowLog(),
+              (std::vector<std::string>{
+                  "DEBUG Main GroupsView body: Attempting delete of Group: " + id,
+                  "DEBUG Main GroupsView body: Deletion of Group successfull: " + id + " ",
+              }));
 }
 
 TEST_F(GroupsWindowTest, FailedSavesAreOnlyLoggedAndADeleteKeepsTheSelection)
@@ -273,7 +272,8 @@ TEST_F(GroupsWindowTest, TheEditorIsShownWholeAndTabReadsItInOrder)
     const auto controls = reachableControls(editor);
     ASSERT_FALSE(controls.empty());
     for (QWidget* w : controls)
-        EXPECT_TRUE(shownWholeWidth(w)) << w->metaObject()->className() << " '" << w->accessibleName().toStdString() << "'";
+        EXPECT_TRUE(shownWholeWidth(w)) << w->metaObject()->className() << " '" << w->accessibleName().toStdString()
+                                        << "'";
 
     activate(window);
     const auto places = placesIn(editor);

@@ -25,11 +25,11 @@ protected:
     {
         WindowFixture::SetUp();
         updater_ = std::make_unique<UpdaterController>(QUrl(), QStringLiteral("1.0.0"));
-        menus_ = std::make_unique<AppMenus>(
-            *router_,
-            AppMenus::HelpPages{QStringLiteral("https://example.org/quorvane/guide"),
-                                QStringLiteral("not a web address"), QStringLiteral("javascript:alert(1)")},
-            updater_.get(), [this](const QUrl& url) { opened_.push_back(url); });
+        menus_ = std::make_unique<AppMenus>(*router_,
+                                            AppMenus::HelpPages{QStringLiteral("https://example.org/quorvane/guide"),
+                                                                QStringLiteral("not a web address"),
+                                                                QStringLiteral("javascript:alert(1)")},
+                                            updater_.get(), [this](const QUrl& url) { opened_.push_back(url); });
         menus_->setQuitHandler([this] { ++quits_; });
     }
     void TearDown() override
@@ -250,8 +250,9 @@ TEST_F(MenusTest, EveryWindowCarriesTheSameMenuBar)
     QStringList items;
     for (QAction* a : settings->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(items, (QStringList{QStringLiteral("Groups"), QStringLiteral("Connections"), QStringLiteral("-"),
-                                  QStringLiteral("Amplifiers"), QStringLiteral("-"), QStringLiteral("Application")}));
+    EXPECT_EQ(items,
+              (QStringList{QStringLiteral("Groups"), QStringLiteral("Connections"), QStringLiteral("-"),
+                           QStringLiteral("Amplifiers"), QStringLiteral("-"), QStringLiteral("Application")}));
 }
 
 TEST_F(MenusTest, EveryWindowShowsItsWholeMenuBarAndContentEvenAtItsSmallest)

@@ -168,8 +168,7 @@ TEST_F(OverviewTest, StatisticsFollowTheSettingAndTheLink)
     EXPECT_EQ(extras(view->rows()[1]), QStringList{" "});
 
     app->setShowStatistics(true);
-    EXPECT_EQ(view->headerTexts(),
-              (QStringList{"Connection", "State", "Tx Messages", "Rx Messages", "Last Message"}));
+    EXPECT_EQ(view->headerTexts(), (QStringList{"Connection", "State", "Tx Messages", "Rx Messages", "Last Message"}));
     EXPECT_EQ(extras(view->rows()[1]), (QStringList{" ", " ", " ", " "}));
 
     ASSERT_TRUE(waitUntil([&] {
@@ -336,9 +335,10 @@ TEST_F(OverviewTest, DatabaseAlertIsShownOnceAndSettingsOpenTheirWindows)
     QMessageBox* alert = view->databaseAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Database Recreated"));
-    EXPECT_EQ(alert->text(), QStringLiteral("To resolve a database issue found in earlier versions it has been necessary "
-                                            "to reset all previous settings.  Please recreate Connections, Groups and "
-                                            "configure other Settings as required."));
+    EXPECT_EQ(alert->text(),
+              QStringLiteral("To resolve a database issue found in earlier versions it has been necessary "
+                             "to reset all previous settings.  Please recreate Connections, Groups and "
+                             "configure other Settings as required."));
     EXPECT_FALSE(databaseRecreated_);
     EXPECT_EQ(router_->windows("Welcome").size(), 1u);
     EXPECT_EQ(router_->windows("Announcements").size(), 1u);

@@ -6,7 +6,6 @@
 #include "router_test_support.h"
 #include "xvfb_run.h"
 
-
 #include "peers/ampsim/AmpSim.h"
 #include "ui/FloatControl.h"
 #include "ui/X11Hints.h"
@@ -84,8 +83,8 @@ TEST_F(OverviewScreenshotOnX11, TwoSimulatedAmplifiers)
             int connected = 0;
             for (const auto& row : view->rows())
                 connected += row.state->text() == QLatin1String("Connected to amplifier") ? 1 : 0;
-            return connected == 2 && view->rows()[1].extra.size() == 3 &&
-                   view->rows()[1].extra[1]->text().toULongLong() >= 2;
+            return connected == 2 && view->rows()[1].extra.size() == 3
+                && view->rows()[1].extra[1]->text().toULongLong() >= 2;
         },
         std::chrono::seconds(60)));
     waitUntil([] { return false; }, std::chrono::milliseconds(300));
@@ -110,7 +109,8 @@ TEST(OverviewScreenshotOnX11Hint, AspectRatioHintIsSetOnX11)
 
     // Pinning on X11 changes the window's state without unmapping it.
     auto* content = new QWidget(&window);
-    FloatControl pin(content, [] { return false; }, QStringLiteral("Float window"));
+    FloatControl pin(
+        content, [] { return false; }, QStringLiteral("Float window"));
     pin.setFloatWindow(true);
     EXPECT_TRUE(pin.windowStaysOnTop());
     QCoreApplication::processEvents();

@@ -87,8 +87,8 @@ TEST_F(PanelsOnX11, Pictures)
         ASSERT_NE(window, nullptr);
         auto* view = qobject_cast<LCDButtonsView*>(window->centralWidget());
         ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return view->lcd().showing() == LCDDisplay::Showing::Text; },
-                              std::chrono::seconds(10)));
+        ASSERT_TRUE(
+            waitUntil([&] { return view->lcd().showing() == LCDDisplay::Showing::Text; }, std::chrono::seconds(10)));
         saveBoth(window, stem);
     }
 
@@ -97,7 +97,8 @@ TEST_F(PanelsOnX11, Pictures)
     const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
     if (!xprop.isEmpty()) {
         QProcess probe;
-        probe.start(xprop, {QStringLiteral("-id"), QString::number(buttons->winId()), QStringLiteral("WM_NORMAL_HINTS")});
+        probe.start(xprop,
+                    {QStringLiteral("-id"), QString::number(buttons->winId()), QStringLiteral("WM_NORMAL_HINTS")});
         ASSERT_TRUE(probe.waitForFinished(10000));
         const QString hints = QString::fromLocal8Bit(probe.readAllStandardOutput());
         const QString ratio = QStringLiteral("%1/%2").arg(buttons->width()).arg(buttons->height());

@@ -132,9 +132,19 @@ TEST_F(PanelsTest, LcdAreaShowsPictureTextOrNothingAsTheInputsSay)
         {"open without text yet", true, S::InterfaceOpen, "", true, Sh::Picture, {}},
         {"row deleted", true, S::Connected, "TEXT\n", false, Sh::Nothing, {}},
         {"a lone line feed", true, S::Connected, "\n", true, Sh::Text, {}},
-        {"blank pieces dropped, blank rows kept", true, S::Connected, "ONE\n\nTWO\n  \n", true, Sh::Text,
+        {"blank pieces dropped, blank rows kept",
+         true,
+         S::Connected,
+         "ONE\n\nTWO\n  \n",
+         true,
+         Sh::Text,
          {"ONE", "TWO", "  "}},
-        {"U+0085 is a glyph, not a break", true, S::Connected, QStringLiteral("A\u0085B\n"), true, Sh::Text,
+        {"U+0085 is a glyph, not a break",
+         true,
+         S::Connected,
+         QStringLiteral("A\u0085B\n"),
+         true,
+         Sh::Text,
          {QStringLiteral("A\u0085B")}},
     };
     for (const Case& c : cases) {
@@ -342,9 +352,9 @@ TEST_F(PanelsTest, IndicatorsNameTheirColoursAndTheInterface)
     auto* led = open<LEDView>("LEDPanel", App2View::unnamed());
     ASSERT_NE(led, nullptr);
     const IndicatorRow& indicators = led->indicators();
-    const QStringList prefixes = {"Interface status indicator is: ", "Operate mode indicator is: ",
-                                  "Tune mode indicator is: ", "Transmit indicator is: ", "Alarm indicator is: ",
-                                  "Set mode indicator is: "};
+    const QStringList prefixes = {
+        "Interface status indicator is: ", "Operate mode indicator is: ", "Tune mode indicator is: ",
+        "Transmit indicator is: ",         "Alarm indicator is: ",        "Set mode indicator is: "};
     for (int i = 0; i < IndicatorRow::Count; ++i) {
         const auto& ind = indicators.indicator(IndicatorRow::Index(i));
         EXPECT_EQ(ind.lamp->accessibleDescription(), prefixes[i] + "Clear");
@@ -441,8 +451,10 @@ TEST_F(PanelsTest, Type1KeysPutTheirFramesOnTheWire)
         return waitUntil([&] { return keyFrames(sim).size() >= n; }) && keyFrames(sim).size() == n;
     };
     const QByteArray tune = QByteArray::fromHex("555555010909");
-    const QByteArray cat = QByteArray::fromHex("5555550" "10E0E");
-    const QByteArray left = QByteArray::fromHex("5555550" "10F0F");
+    const QByteArray cat = QByteArray::fromHex("5555550"
+                                               "10E0E");
+    const QByteArray left = QByteArray::fromHex("5555550"
+                                                "10F0F");
     const QByteArray right = QByteArray::fromHex("555555011010");
 
     sim.clearRecord();
@@ -489,11 +501,23 @@ TEST_F(PanelsTest, Type1KeysPutTheirFramesOnTheWire)
 TEST_F(PanelsTest, Type2CatPressesStepThroughItsScreens)
 {
     ampsim::AmpSim sim(ampsim::Family::Type2);
-    const auto payload =
-        type2test::record({{1, 0x80}, {2, 3}, {3, 0x03}, {4, 0x0D}, {5, 0x02}, {6, 0x01}, {7, 0x01}, {8, 0x00},
-                           {9, 0x12}, {10, 0x34}, {11, 0x56}, {12, 0x42}, {14, 0x31}, {18, 0x10}, {21, 25}});
-    sim.setType2StatusPayload(QByteArray(reinterpret_cast<const char*>(payload.data()),
-                                         static_cast<qsizetype>(payload.size())));
+    const auto payload = type2test::record({{1, 0x80},
+                                            {2, 3},
+                                            {3, 0x03},
+                                            {4, 0x0D},
+                                            {5, 0x02},
+                                            {6, 0x01},
+                                            {7, 0x01},
+                                            {8, 0x00},
+                                            {9, 0x12},
+                                            {10, 0x34},
+                                            {11, 0x56},
+                                            {12, 0x42},
+                                            {14, 0x31},
+                                            {18, 0x10},
+                                            {21, 25}});
+    sim.setType2StatusPayload(
+        QByteArray(reinterpret_cast<const char*>(payload.data()), static_cast<qsizetype>(payload.size())));
     const std::string device = sim.startPty();
     ASSERT_FALSE(device.empty());
     auto row = storedRow("Rev 2", "SPE Expert 1K-FA (Rev 2.0)", device);

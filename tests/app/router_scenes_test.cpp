@@ -51,9 +51,9 @@ TEST_F(RouterTest, DeclaresSeventeenScenesWithTheirTitlesKindsAndSizes)
         const Expected& e = expected[i];
         EXPECT_EQ(scene.id, e.id) << i;
         EXPECT_EQ(scene.title, e.title) << e.id;
-        const char* value = scene.valueType == SceneValueType::Uuid       ? "UUID"
-                            : scene.valueType == SceneValueType::App2View ? "App2View"
-                                                                          : "";
+        const char* value = scene.valueType == SceneValueType::Uuid ? "UUID"
+            : scene.valueType == SceneValueType::App2View           ? "App2View"
+                                                                    : "";
         EXPECT_STREQ(value, e.value) << e.id;
         EXPECT_EQ(scene.usesRegistry, e.registry) << e.id;
         const bool sized = std::string_view(e.id) == "LCDButtons" || std::string_view(e.id) == "LCDPanel";

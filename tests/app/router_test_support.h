@@ -88,11 +88,10 @@ protected:
         dataModel_ = std::make_unique<DMRoot>(*logger_);
         if (auto early = initialConnections(); !early.empty())
             dataModel_->setConnections(std::move(early));
-        connectionManager_ = std::make_unique<ConnectionManager>(*dataModel_, context(), *logger_,
-                                                                 std::make_shared<NoActivity>());
+        connectionManager_ =
+            std::make_unique<ConnectionManager>(*dataModel_, context(), *logger_, std::make_shared<NoActivity>());
         groupManager_ = std::make_unique<GroupManager>(*dataModel_, *connectionManager_, context(), *logger_);
-        router_ = std::make_unique<WindowRouter>(*dataModel_, *connectionManager_, *groupManager_, context(),
-                                                 *logger_);
+        router_ = std::make_unique<WindowRouter>(*dataModel_, *connectionManager_, *groupManager_, context(), *logger_);
         registerWindowContent(*router_, services());
     }
 

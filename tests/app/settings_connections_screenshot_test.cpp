@@ -52,16 +52,16 @@ TEST_F(ConnectionsScreenshotOnX11, SerialAndRunningNetworkEditors)
     if (!xvfbrun::onX11())
         GTEST_SKIP() << "taken on X11 only (the Xvfb test runs this part)";
 
-    for (const auto& [machine, human] : std::vector<std::pair<std::string, std::string>>{
-             {"LCDButtons", "1. LCD panel and all buttons"},
-             {"LCDPanel", "2. LCD panel only"},
-             {"Buttons", "3. Frequently used buttons only"},
-             {"LEDPanel", "4. LED panel only"}})
+    for (const auto& [machine, human] :
+         std::vector<std::pair<std::string, std::string>>{{"LCDButtons", "1. LCD panel and all buttons"},
+                                                          {"LCDPanel", "2. LCD panel only"},
+                                                          {"Buttons", "3. Frequently used buttons only"},
+                                                          {"LEDPanel", "4. LED panel only"}})
         context().insert(DBModelWindowType::make(machine, human));
-    context().insert(DBModelAmplifier::make("Expert 1.5K-FA", "", 500, 1000, 1500, 60, 60, "SPE Expert Default",
+    context().insert(DBModelAmplifier::make("Expert 1.5K-FA", "", 500, 1000, 1500, 60, 60, "SPE Expert Default", false,
+                                            true, false, false));
+    context().insert(DBModelAmplifier::make("Expert 1K-FA", "", 500, 1000, 1500, 60, 60, "SPE Expert 1K-FA (Rev 2.0)",
                                             false, true, false, false));
-    context().insert(DBModelAmplifier::make("Expert 1K-FA", "", 500, 1000, 1500, 60, 60,
-                                            "SPE Expert 1K-FA (Rev 2.0)", false, true, false, false));
     ASSERT_TRUE(context().save());
 
     ampsim::AmpSim sim(ampsim::Family::Type1);
@@ -95,9 +95,9 @@ TEST_F(ConnectionsScreenshotOnX11, SerialAndRunningNetworkEditors)
 
         view->frame().select(network);
         ASSERT_TRUE(connectionManager_->Start(network, *router_));
-        ASSERT_TRUE(waitUntil(
-            [&] { return dataModel_->stateOf(network->ConnectionID()) == enumStateModelStates::Connected; },
-            std::chrono::seconds(10)));
+        ASSERT_TRUE(
+            waitUntil([&] { return dataModel_->stateOf(network->ConnectionID()) == enumStateModelStates::Connected; },
+                      std::chrono::seconds(10)));
         window->raise();
         window->activateWindow();
         save(window, QStringLiteral("connections_network") + suffix);

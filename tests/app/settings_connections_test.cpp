@@ -74,11 +74,11 @@ protected:
     void windowTypes()
     {
         // Added out of name order: the editor lists them by humanName.
-        for (const auto& [machine, human] : std::vector<std::pair<std::string, std::string>>{
-                 {"LEDPanel", "4. LED panel only"},
-                 {"LCDButtons", "1. LCD panel and all buttons"},
-                 {"LCDPanel", "2. LCD panel only"},
-                 {"Buttons", "3. Frequently used buttons only"}}) {
+        for (const auto& [machine, human] :
+             std::vector<std::pair<std::string, std::string>>{{"LEDPanel", "4. LED panel only"},
+                                                              {"LCDButtons", "1. LCD panel and all buttons"},
+                                                              {"LCDPanel", "2. LCD panel only"},
+                                                              {"Buttons", "3. Frequently used buttons only"}}) {
             auto t = DBModelWindowType::make(machine, human);
             context().insert(t);
             types_.push_back(t);
@@ -239,8 +239,8 @@ std::vector<QWidget*> operableControls(ConnectionView* editor)
             inStepper = inStepper || qobject_cast<Stepper*>(up);
         if (inStepper)
             continue;
-        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
-            qobject_cast<QSlider*>(w) || qobject_cast<Stepper*>(w))
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w)
+            || qobject_cast<QSlider*>(w) || qobject_cast<Stepper*>(w))
             out.push_back(w);
     }
     return out;
@@ -257,7 +257,7 @@ TEST_F(ConnectionsWindowTest, ARunningLinkLocksExactlyTheLinkSettingsAndDeleteUn
     ConnectionsView* view = openWindow();
     view->addConnection();
     auto row = std::static_pointer_cast<DBModelConnection>(view->frame().rows().front());
-    row->setModBusEnabled(true);  // the gateway controls exist either way
+    row->setModBusEnabled(true); // the gateway controls exist either way
     ConnectionView* editor = select(view, row);
     ASSERT_NE(editor, nullptr);
     const InterfacingSection* interfacing = editor->interfacing();
@@ -287,10 +287,9 @@ TEST_F(ConnectionsWindowTest, ARunningLinkLocksExactlyTheLinkSettingsAndDeleteUn
     EXPECT_EQ(editor->lockWarning()->palette().color(QPalette::WindowText), QColor(Qt::red));
 
     ASSERT_TRUE(connectionManager_->Start(row, *router_));
-    ASSERT_TRUE(waitUntil(
-        [&] { return dataModel_->stateOf(row->ConnectionID()) == enumStateModelStates::Connected; },
-        std::chrono::seconds(10)));
-    EXPECT_EQ(view->editor(), editor);  // the lock never rebuilds the editor
+    ASSERT_TRUE(waitUntil([&] { return dataModel_->stateOf(row->ConnectionID()) == enumStateModelStates::Connected; },
+                          std::chrono::seconds(10)));
+    EXPECT_EQ(view->editor(), editor); // the lock never rebuilds the editor
     expectLock(true);
     // The name stays editable while connected and the list follows it.
     QLineEdit* name = editor->identity()->nameField();
@@ -299,8 +298,8 @@ TEST_F(ConnectionsWindowTest, ARunningLinkLocksExactlyTheLinkSettingsAndDeleteUn
     EXPECT_EQ(row->name(), "Renamed");
 
     ASSERT_TRUE(connectionManager_->Stop(row, *router_));
-    ASSERT_TRUE(waitUntil(
-        [&] { return dataModel_->stateOf(row->ConnectionID()) == enumStateModelStates::InterfaceClosed; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return dataModel_->stateOf(row->ConnectionID()) == enumStateModelStates::InterfaceClosed; }));
     EXPECT_EQ(view->editor(), editor);
     EXPECT_EQ(view->frame().selected(), row);
     expectLock(false);
@@ -378,8 +377,9 @@ TEST_F(ConnectionsWindowTest, LoadDataRepairsRowsKeepsAVanishedDeviceAndChecksBo
     QStringList shown;
     for (const auto& [label, sw] : editor->miscellaneous()->defaultWindows())
         shown << label->text();
-    EXPECT_EQ(shown, (QStringList{"1. LCD panel and all buttons", "2. LCD panel only",
-                                  "3. Frequently used buttons only", "4. LED panel only"}));
+    EXPECT_EQ(shown,
+              (QStringList{"1. LCD panel and all buttons", "2. LCD panel only", "3. Frequently used buttons only",
+                           "4. LED panel only"}));
 
     // The endpoints, as stored and after each edit.
     using T = IPDeviceIDTypeenum;
@@ -423,7 +423,9 @@ TEST_F(ConnectionsWindowTest, ADeviceTheUserMayNotOpenIsMarkedWithItsGroupAndSti
 
     ConnectionView editor(row, row->Announce(),
                           {context(), *dataModel_, *logger_,
-                           [&] { return std::vector<std::string>{"/dev/ttyA", locked}; },
+                           [&] {
+                               return std::vector<std::string>{"/dev/ttyA", locked};
+                           },
                            [&](const std::string& path) { return path == locked; }});
     editor.LoadData();
     QComboBox* picker = editor.interfacing()->serial()->interfacePicker();
@@ -467,7 +469,7 @@ TEST_F(ConnectionsWindowTest, EveryStepperArrowWorksExactlyWhileItsStepCanChange
         std::function<void(std::int64_t)> set;
         std::function<std::int64_t()> get;
         std::int64_t from;
-        V up, down;  // the value after each pair's arrow, coarsest pair first
+        V up, down; // the value after each pair's arrow, coarsest pair first
     };
     auto net = [&](std::int64_t v) { row->setNetPort(static_cast<std::uint16_t>(v)); };
     auto netGet = [&] { return std::int64_t{row->netPort()}; };
@@ -495,8 +497,7 @@ TEST_F(ConnectionsWindowTest, EveryStepperArrowWorksExactlyWhileItsStepCanChange
         {"gateway at bottom", gatewayPort, mb, mbGet, 1, V{1001, 101, 2}, V{1, 1, 1}},
         {"gateway next to bottom", gatewayPort, mb, mbGet, 2, V{1002, 102, 3}, V{1, 1, 1}},
         {"gateway inside", gatewayPort, mb, mbGet, 502, V{1502, 602, 503}, V{1, 402, 501}},
-        {"gateway within 100 of top", gatewayPort, mb, mbGet, 65500, V{65535, 65535, 65501},
-         V{64500, 65400, 65499}},
+        {"gateway within 100 of top", gatewayPort, mb, mbGet, 65500, V{65535, 65535, 65501}, V{64500, 65400, 65499}},
         {"gateway at top", gatewayPort, mb, mbGet, 65535, V{65535, 65535, 65535}, V{64535, 65435, 65534}},
         {"gateway stored as 0", gatewayPort, mb, mbGet, 0, V{1000, 100, 1}, V{0, 1, 1}},
         // Modbus codes: one step of 1 each.
@@ -736,8 +737,8 @@ TEST_F(ConnectionsWindowTest, AddressFieldsUseTheSchemesTextColourUnlessInvalid)
         const char* endpoint;
         QColor colour;
     };
-    for (const Case& k : {Case{"192.168.1.100", schemeText}, Case{"192.168.1", QColor(Qt::red)},
-                          Case{"gw.example.net", schemeText}}) {
+    for (const Case& k :
+         {Case{"192.168.1.100", schemeText}, Case{"192.168.1", QColor(Qt::red)}, Case{"gw.example.net", schemeText}}) {
         row->setNetEndpoint(k.endpoint);
         emit adapter->textEdited(QString::fromLatin1(k.endpoint));
         row->setModBusTcpEndpoint(k.endpoint);
@@ -774,11 +775,11 @@ TEST_F(ConnectionsWindowTest, ResetWritesTheTwelveModbusDefaultsAndLeavesTheSwit
     modbus->resetButton()->click();
     watch.reset();
 
-    EXPECT_EQ(order, (std::vector<std::string>{"modBusTcpEndpoint", "modBusTcpPort", "modBusForOn",
-                                               "modBusTcpOnUnitID", "modBusTcpOnFunction", "modBusTcpOnRegister",
-                                               "modBusTcpOnCommand", "modBusForOff", "modBusTcpOffUnitID",
-                                               "modBusTcpOffFunction", "modBusTcpOffRegister",
-                                               "modBusTcpOffCommand"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"modBusTcpEndpoint", "modBusTcpPort", "modBusForOn", "modBusTcpOnUnitID",
+                                        "modBusTcpOnFunction", "modBusTcpOnRegister", "modBusTcpOnCommand",
+                                        "modBusForOff", "modBusTcpOffUnitID", "modBusTcpOffFunction",
+                                        "modBusTcpOffRegister", "modBusTcpOffCommand"}));
     ASSERT_TRUE(context().save());
     EXPECT_EQ(sql("SELECT modBusTcpEndpoint || ' ' || modBusTcpPort || ' ' || modBusForOn || ' ' || "
                   "modBusTcpOnUnitID || ' ' || modBusTcpOnFunction || ' ' || modBusTcpOnRegister || ' ' || "
@@ -840,7 +841,7 @@ TEST_F(ConnectionsWindowTest, ReportBoxesFollowTheProtocolAsOneTable)
     EXPECT_EQ(after->text(), "SWR (After ATU)");
 
     struct Case {
-        std::optional<std::string> protocol;  // none: no amplifier model
+        std::optional<std::string> protocol; // none: no amplifier model
         bool memory, before, after;
     };
     const Case cases[] = {
@@ -861,7 +862,7 @@ TEST_F(ConnectionsWindowTest, ReportBoxesFollowTheProtocolAsOneTable)
         EXPECT_EQ(!memory->isHidden(), k.memory) << what;
         EXPECT_EQ(!before->isHidden(), k.before) << what;
         EXPECT_EQ(!after->isHidden(), k.after) << what;
-        EXPECT_TRUE(row->Announce()->memoryBank()) << what;  // hiding never clears
+        EXPECT_TRUE(row->Announce()->memoryBank()) << what; // hiding never clears
     }
     // A new announcement's defaults.
     row->setAmplifier(amp);

@@ -7,9 +7,9 @@
 #include "app/SingleInstance.h"
 
 #include <QElapsedTimer>
-#include <QStandardPaths>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -29,8 +29,8 @@ class BinaryTest : public TempHome {
 protected:
     bool storeIsSeeded() const
     {
-        return fs::exists(storeFile()) &&
-               sqlRows(storeFile(), "SELECT count(*) FROM DBModelAmplifier") == std::vector<std::string>{"6"};
+        return fs::exists(storeFile())
+            && sqlRows(storeFile(), "SELECT count(*) FROM DBModelAmplifier") == std::vector<std::string>{"6"};
     }
 
     // Starts the program and lets it run until it ends by itself, or, once
@@ -58,7 +58,8 @@ protected:
         t.start();
         bool terminated = false;
         while (!p.waitForFinished(50)) {
-            if (p.state() == QProcess::NotRunning) break;
+            if (p.state() == QProcess::NotRunning)
+                break;
             if (!terminated && readFile(lock) == lockText) {
                 p.terminate();
                 terminated = true;

@@ -31,10 +31,16 @@ using testsupport::readFile;
 
 namespace {
 
-fs::path gRoot;  // data/ is the tmpfs, state/ lies beside it
+fs::path gRoot; // data/ is the tmpfs, state/ lies beside it
 
-fs::path dataFolder() { return gRoot / "data" / "Quorvane"; }
-fs::path storeFile() { return dataFolder() / "default.store"; }
+fs::path dataFolder()
+{
+    return gRoot / "data" / "Quorvane";
+}
+fs::path storeFile()
+{
+    return dataFolder() / "default.store";
+}
 
 struct ProgramRun {
     int exitCode = -1;

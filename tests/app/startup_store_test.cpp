@@ -5,10 +5,10 @@
 #include "startup_test_support.h"
 
 #include "app/AppVersion.h"
-#include "control/DefaultRows.h"
 #include "app/QuorvaneApp.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
+#include "control/DefaultRows.h"
 #include "support/FileLogger.h"
 
 #include <sys/stat.h>
@@ -45,7 +45,8 @@ protected:
         o.tellUser = [this](const std::string& m) { told.push_back(m); };
         auto outcome = QuorvaneApp::start(std::move(o));
         FileLogger::shared().Flush();
-        if (outcome.app) app = std::move(outcome.app);
+        if (outcome.app)
+            app = std::move(outcome.app);
         return outcome;
     }
     void startAndStop(const std::string& version = "2.3.4")
@@ -60,7 +61,8 @@ protected:
     {
         std::vector<std::string> lines;
         std::istringstream in(readFile(logsFolder() / name));
-        for (std::string line; std::getline(in, line);) lines.push_back(line.size() > 25 ? line.substr(25) : line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line.size() > 25 ? line.substr(25) : line);
         return lines;
     }
 
@@ -80,7 +82,8 @@ void buildOldStore(const fs::path& file, const std::string& extraSql = "")
     const char* src = std::getenv("QUORVANE_SOURCE_DIR");
     ASSERT_NE(src, nullptr);
     d.exec(readFile(fs::path(src) / "tests" / "fixtures" / "store" / "store-0.0.0.sql"));
-    if (!extraSql.empty()) d.exec(extraSql);
+    if (!extraSql.empty())
+        d.exec(extraSql);
 }
 
 const char* kAmplifierColumns =
@@ -111,16 +114,16 @@ TEST_F(StartupTest, EmptyFoldersGetTheDefaultRowsAnEmptyLogAndEverySystemLogRepo
                       "SELECT FloatWindow, ShowStatistics, voiceSythWindowOnStartup, Logging, Logname, LogLevel, "
                       "LogMaxFileSize, LogRotationCount, LogURL, sqlDBPath, sqlLiteCmd, firstLaunch, appVersion "
                       "FROM DBModelApp"),
-              std::vector<std::string>{"0|0|0|0|Quorvane.log|INFO|4|5|" + logFile + "|" + dataFolder().string() + "|" +
-                                       accessCommand() + "|1|2.3.4"});
+              std::vector<std::string>{"0|0|0|0|Quorvane.log|INFO|4|5|" + logFile + "|" + dataFolder().string() + "|"
+                                       + accessCommand() + "|1|2.3.4"});
     EXPECT_EQ(sqlRows(storeFile(), "SELECT machineName, humanName FROM DBModelWindowType ORDER BY id"),
               (std::vector<std::string>{"LCDButtons|1. LCD panel and all buttons", "LCDPanel|2. LCD panel only",
                                         "Buttons|3. Frequently used buttons only", "LEDPanel|4. LED panel only"}));
     EXPECT_EQ(sqlRows(storeFile(), kAmplifierColumns), kDefaultAmplifiers);
     EXPECT_EQ(sqlRows(storeFile(), "SELECT count(DISTINCT AmplifierID) FROM DBModelAmplifier"),
               std::vector<std::string>{"6"});
-    for (const char* table : {"DBModelConnection", "DBModelAnnounce", "DBModelGroup", "DBModelGroupConnection",
-                              "DBModelDefaultWindow"})
+    for (const char* table :
+         {"DBModelConnection", "DBModelAnnounce", "DBModelGroup", "DBModelGroupConnection", "DBModelDefaultWindow"})
         EXPECT_EQ(sqlRows(storeFile(), std::string("SELECT count(*) FROM ") + table), std::vector<std::string>{"0"})
             << table;
 
@@ -128,24 +131,25 @@ TEST_F(StartupTest, EmptyFoldersGetTheDefaultRowsAnEmptyLogAndEverySystemLogRepo
     ASSERT_TRUE(fs::exists(logFile));
     EXPECT_EQ(fs::file_size(logFile), 0u);
 
-    EXPECT_EQ(syslog.messages(), (std::vector<std::string>{
-                                     "Initialising Database",
-                                     "Inserting a DBModelApp row",
-                                     "Inserting default Window types",
-                                     "Inserting Amplifiers",
-                                     "Attempting to context.save() the initialised model",
-                                     "context.save() successful",
-                                     "App:init() - Log filespec: " + logFile,
-                                     "App:init() - Database location: " + dataFolder().string(),
-                                     "App:init() - Database access command: " + accessCommand(),
-                                 }));
+    EXPECT_EQ(syslog.messages(),
+              (std::vector<std::string>{
+                  "Initialising Database",
+                  "Inserting a DBModelApp row",
+                  "Inserting default Window types",
+                  "Inserting Amplifiers",
+                  "Attempting to context.save() the initialised model",
+                  "context.save() successful",
+                  "App:init() - Log filespec: " + logFile,
+                  "App:init() - Database location: " + dataFolder().string(),
+                  "App:init() - Database access command: " + accessCommand(),
+              }));
     for (const auto& e : syslog.entries) {
         EXPECT_EQ(e.level, SystemLogLevel::Debug) << e.message;
         EXPECT_EQ(e.subsystem, "AppLogger");
         EXPECT_EQ(e.category, "QuorvaneApp");
     }
 
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(dataFolder().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
@@ -159,17 +163,19 @@ TEST_F(StartupTest, LaterStartsAddNoRowsAndKeepTheOperatorsChoices)
     auto o = start();
     ASSERT_EQ(o.ending, QuorvaneApp::Ending::Started) << o.message;
     app.reset();
-    EXPECT_EQ(sqlRows(storeFile(), "SELECT (SELECT count(*) FROM DBModelApp), (SELECT count(*) FROM "
-                                   "DBModelWindowType), (SELECT count(*) FROM DBModelAmplifier)"),
+    EXPECT_EQ(sqlRows(storeFile(),
+                      "SELECT (SELECT count(*) FROM DBModelApp), (SELECT count(*) FROM "
+                      "DBModelWindowType), (SELECT count(*) FROM DBModelAmplifier)"),
               std::vector<std::string>{"1|4|6"});
     EXPECT_EQ(sqlRows(storeFile(), "SELECT * FROM DBModelApp"), before);
     EXPECT_EQ(sqlRows(storeFile(), kAmplifierColumns), kDefaultAmplifiers);
     const auto messages = syslog.messages();
     ASSERT_GE(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "Initialised logger with - Filename: Quorvane.log, Enable: false, Level: INFO, "
-                           "MaxFileSize: 4, MaxRotations: 5");
+    EXPECT_EQ(messages[0],
+              "Initialised logger with - Filename: Quorvane.log, Enable: false, Level: INFO, "
+              "MaxFileSize: 4, MaxRotations: 5");
     EXPECT_EQ(messages[1], "Database already initialised - No further initialisation required");
-    EXPECT_EQ(messages.size(), 5u);  // and the three location reports
+    EXPECT_EQ(messages.size(), 5u); // and the three location reports
 }
 
 TEST_F(StartupTest, ANewProgramVersionIsRecordedAndAsksForTheWelcomeAgain)
@@ -183,12 +189,13 @@ TEST_F(StartupTest, ANewProgramVersionIsRecordedAndAsksForTheWelcomeAgain)
     const std::vector<Case> cases = {
         {"1.0.0", "1.1.0", "1.1.0", "1"},
         {"1.0.0", "1.0.0", "1.0.0", "0"},
-        {"1.0.0", "", "Unknown", "1"},  // a build without a version
+        {"1.0.0", "", "Unknown", "1"}, // a build without a version
         {"", "", "Unknown", "0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.seededAs) + " -> " + c.runAs);
-        for (const auto& f : {storeFile(), fs::path(storeFile().string() + "-wal"), fs::path(storeFile().string() + "-shm")})
+        for (const auto& f :
+             {storeFile(), fs::path(storeFile().string() + "-wal"), fs::path(storeFile().string() + "-shm")})
             fs::remove(f);
         startAndStop(c.seededAs);
         sqlExec(storeFile(), "UPDATE DBModelApp SET firstLaunch = 0");
@@ -287,7 +294,8 @@ TEST_F(StartupTest, AnUnusableStoreIsDeletedAndMadeAnew)
         SCOPED_TRACE(c.name);
         app.reset();
         databaseRecreated = false;
-        for (const auto& f : {storeFile(), fs::path(storeFile().string() + "-wal"), fs::path(storeFile().string() + "-shm")})
+        for (const auto& f :
+             {storeFile(), fs::path(storeFile().string() + "-wal"), fs::path(storeFile().string() + "-shm")})
             fs::remove(f);
         c.make();
         auto o = start();
@@ -336,7 +344,8 @@ TEST_F(StartupTest, AStoreThatIsNewerLockedOrUnreadableIsLeftAloneAndStartUpEnds
         c.make();
         std::vector<std::pair<fs::path, std::string>> files;
         for (const auto& e : fs::directory_iterator(dataFolder()))
-            if (e.is_regular_file()) files.emplace_back(e.path(), readFile(e.path()));
+            if (e.is_regular_file())
+                files.emplace_back(e.path(), readFile(e.path()));
 
         auto o = start();
         EXPECT_EQ(o.ending, QuorvaneApp::Ending::Fatal);
@@ -349,7 +358,8 @@ TEST_F(StartupTest, AStoreThatIsNewerLockedOrUnreadableIsLeftAloneAndStartUpEnds
         ASSERT_FALSE(syslog.entries.empty());
         EXPECT_EQ(syslog.entries.back().level, SystemLogLevel::Error);
         EXPECT_EQ(syslog.entries.back().message, "init() - " + o.message);
-        for (const auto& [path, bytes] : files) EXPECT_EQ(readFile(path), bytes) << path;
+        for (const auto& [path, bytes] : files)
+            EXPECT_EQ(readFile(path), bytes) << path;
         holder.reset();
     }
 }
@@ -407,11 +417,12 @@ TEST_F(StartupTest, DeletingTheStoreReportsEveryFileAndGoesOnAfterAFailure)
 {
     writeFile(storeFile(), "damaged");
     writeFile(storeFile().string() + "-shm", "index");
-    writeFile(fs::path(storeFile().string() + "-wal") / "in-the-way", "x");  // a folder cannot be removed as a file
+    writeFile(fs::path(storeFile().string() + "-wal") / "in-the-way", "x"); // a folder cannot be removed as a file
     SystemLogger plain(syslog, "", "");
     deleteDataStore(dataFolder(), plain, out);
-    EXPECT_EQ(out.str(), "Deleted default.store\nDeleted default.store-shm\n"
-                         "Failed deleting default.store-wal: Directory not empty\n");
+    EXPECT_EQ(out.str(),
+              "Deleted default.store\nDeleted default.store-shm\n"
+              "Failed deleting default.store-wal: Directory not empty\n");
     EXPECT_FALSE(fs::exists(storeFile()));
     ASSERT_EQ(syslog.entries.size(), 1u);
     EXPECT_EQ(syslog.entries[0].level, SystemLogLevel::Info);
@@ -436,5 +447,6 @@ TEST(StartupShellCommand, PathsAreQuotedSoThePastedCommandOpensOnlyThatFile)
         {R"(/tmp/a"; rm -rf ~; "/default.store)", R"(sqlite3 "/tmp/a\"; rm -rf ~; \"/default.store")"},
         {"/tmp/$(reboot)/`id`/x\\y/default.store", R"(sqlite3 "/tmp/\$(reboot)/\`id\`/x\\y/default.store")"},
     };
-    for (const auto& [path, expected] : cases) EXPECT_EQ(sqliteShellCommand(path), expected);
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(sqliteShellCommand(path), expected);
 }

@@ -45,7 +45,8 @@ public:
     std::vector<std::string> messages() const
     {
         std::vector<std::string> out;
-        for (const auto& e : entries) out.push_back(e.message);
+        for (const auto& e : entries)
+            out.push_back(e.message);
         return out;
     }
     std::vector<SystemLogEntry> entries;
@@ -63,7 +64,8 @@ inline std::vector<std::string> sqlRows(const fs::path& db, const std::string& s
     while (q.executeStep()) {
         std::string row;
         for (int i = 0; i < q.getColumnCount(); ++i) {
-            if (i) row += "|";
+            if (i)
+                row += "|";
             const auto c = q.getColumn(i);
             row += c.isNull() ? std::string("NULL") : c.getString();
         }

@@ -8,10 +8,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -32,12 +32,14 @@ public:
             while (QTcpSocket* s = server_.nextPendingConnection()) {
                 QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
                     buffer_ += s->readAll();
-                    if (!buffer_.contains("\r\n\r\n")) return;
+                    if (!buffer_.contains("\r\n\r\n"))
+                        return;
                     requests.push_back(buffer_);
                     buffer_.clear();
-                    QByteArray reply = "HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\n"
-                                       "Content-Length: " + QByteArray::number(body.size()) +
-                                       "\r\nConnection: close\r\n\r\n" + body;
+                    QByteArray reply = "HTTP/1.1 " + status
+                        + "\r\nContent-Type: application/json\r\n"
+                          "Content-Length: "
+                        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
                     s->write(reply);
                     s->disconnectFromHost();
                 });
@@ -70,9 +72,11 @@ std::optional<UpdateCheckResult> runCheck(UpdaterController& updater)
     updater.check();
     QElapsedTimer t;
     t.start();
-    while (!result && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!result && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     // Nothing more arrives for the same check.
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QObject::disconnect(c);
     EXPECT_EQ(emitted, 1);
     return result;
@@ -92,8 +96,8 @@ TEST(UpdaterCheck, TheFeedIsComparedWithTheRunningVersion)
         const char* latest;
         const char* errorPart;
     };
-    const QByteArray big = "{\"version\": \"9.9.9\", \"page\": \"https://example.org/\", \"pad\": \"" +
-                           QByteArray(UpdaterController::kMaxFeedBytes, 'x') + "\"}";
+    const QByteArray big = "{\"version\": \"9.9.9\", \"page\": \"https://example.org/\", \"pad\": \""
+        + QByteArray(UpdaterController::kMaxFeedBytes, 'x') + "\"}";
     const std::vector<Case> cases = {
         {"newer", "200 OK", R"j({"version": "1.10.0", "page": "https://example.org/quorvane/1.10.0"})j",
          Outcome::UpdateAvailable, "1.10.0", ""},
@@ -168,7 +172,8 @@ TEST(UpdaterCheck, AFeedThatTricklesInEndsAtTheDeadlineAsAFailure)
     QObject::connect(&server, &QTcpServer::newConnection, [&] {
         peer = server.nextPendingConnection();
         QObject::connect(peer, &QTcpSocket::readyRead, peer, [&] {
-            if (!peer->readAll().contains("\r\n\r\n") || drip.isActive()) return;
+            if (!peer->readAll().contains("\r\n\r\n") || drip.isActive())
+                return;
             peer->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n");
             drip.start(20);
         });
@@ -222,13 +227,15 @@ TEST(UpdaterCheck, TheMenuCommandShowsTheOutcomeAsPlainText)
     updater.checkForUpdates();
     QElapsedTimer t;
     t.start();
-    while (!result && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!result && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(result.has_value());
     QCoreApplication::processEvents();
 
     QMessageBox* box = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+            box = b;
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
     EXPECT_TRUE(box->text().startsWith(QStringLiteral("Quorvane 3.0.0 is available; you are running 1.0.0.\n\n"

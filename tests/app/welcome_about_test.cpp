@@ -34,7 +34,7 @@ struct VersionCase {
     const char* line;
 };
 
-class AboutWindowTest : public WindowFixture, public ::testing::WithParamInterface<VersionCase> {};
+class AboutWindowTest : public WindowFixture, public ::testing::WithParamInterface<VersionCase> { };
 
 TEST_P(AboutWindowTest, ShowsTheProvidersRawVersionAndBuild)
 {
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, AboutWindowTest,
                                            VersionCase{"", "", "Version: , Build: "}),
                          versionName);
 
-class AboutLayoutTest : public WindowFixture {};
+class AboutLayoutTest : public WindowFixture { };
 
 TEST_F(AboutLayoutTest, StretchesItsPictureAndIsThreeHundredFiftyWide)
 {
@@ -197,8 +197,7 @@ std::string linkName(const ::testing::TestParamInfo<LinkCase>& link)
 INSTANTIATE_TEST_SUITE_P(Addresses, WelcomeLinkTest,
                          ::testing::Values(LinkCase{"https://quorvane.example/support", true},
                                            LinkCase{"http://quorvane.example/guide", true},
-                                           LinkCase{"support/guide.html", false},
-                                           LinkCase{"file:///etc/passwd", false},
+                                           LinkCase{"support/guide.html", false}, LinkCase{"file:///etc/passwd", false},
                                            LinkCase{"", false}),
                          linkName);
 
@@ -261,8 +260,7 @@ TEST_F(WelcomeStartupTest, ClearingTheBoxIsStoredAndTheNextStartShowsNoWelcome)
     welcome->showOnStartupBox()->click();
     // The main context's automatic save writes it to the file.
     EXPECT_TRUE(waitUntil([&] {
-        return startuptest::sqlRows(storeFile(), "SELECT firstLaunch FROM DBModelApp") ==
-               std::vector<std::string>{"0"};
+        return startuptest::sqlRows(storeFile(), "SELECT firstLaunch FROM DBModelApp") == std::vector<std::string>{"0"};
     }));
     stop();
 

@@ -127,8 +127,8 @@ TEST_F(WholeTexts, OverviewStateColumnHoldsItsLongestState)
     ASSERT_NE(view, nullptr);
     settle();
     const int width = window->width();
-    for (enumStateModelStates state : {enumStateModelStates::Disconnected, enumStateModelStates::Connected,
-                                       enumStateModelStates::InterfaceClosed}) {
+    for (enumStateModelStates state :
+         {enumStateModelStates::Disconnected, enumStateModelStates::Connected, enumStateModelStates::InterfaceClosed}) {
         dataModel_->connectionFor(row->ConnectionID())->state.setState(state);
         settle();
         const QLabel* text = view->rows().front().state;

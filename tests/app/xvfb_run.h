@@ -89,9 +89,9 @@ inline ChildRun runUnderXvfb(const QString& filter, WindowManager manager = Wind
     // Xvfb picks a free display itself and writes its number to our pipe
     // once it accepts clients, so parallel runs never collide.
     QProcess server;
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
+    server.start(xvfb,
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!server.waitForStarted(5000)) {
         run.skipped = true;
         run.why = QStringLiteral("Xvfb did not start");
@@ -135,10 +135,10 @@ inline ChildRun runUnderXvfb(const QString& filter, WindowManager manager = Wind
         wm.setProcessChannelMode(QProcess::MergedChannels);
         wm.start(openbox, {QStringLiteral("--sm-disable")});
         const bool managing = wm.waitForStarted(5000)
-                              && testsupport::waitUntil(
+            && testsupport::waitUntil(
                                   [&] { return wm.state() == QProcess::NotRunning || windowManagerRuns(displayName); },
                                   std::chrono::seconds(15))
-                              && wm.state() == QProcess::Running;
+            && wm.state() == QProcess::Running;
         if (!managing) {
             run.skipped = true;
             run.why = QStringLiteral("openbox did not start: ") + QString::fromLocal8Bit(wm.readAll());

@@ -48,7 +48,10 @@ std::vector<Id> operations(const std::vector<Type1_SPEERx>& frames)
     return ids;
 }
 
-Bytes zeroMatrix() { return Bytes(360, 0); }
+Bytes zeroMatrix()
+{
+    return Bytes(360, 0);
+}
 
 } // namespace
 
@@ -71,7 +74,10 @@ TEST(Type1Extraction, StreamsToFramesAndLeftovers)
         {"invalid id still echoes", shortReply(0x00), {Id::Invalid}, {}},
         {"echo mismatch costs one byte", {0xAA, 0xAA, 0xAA, 0x01, 0x0A, 0x0B}, {}, {0xAA, 0xAA, 0x01, 0x0A, 0x0B}},
         {"unlisted id costs one byte", shortReply(0x12), {}, {0xAA, 0xAA, 0x01, 0x12, 0x12}},
-        {"search goes on at the next byte", cat({{0xAA, 0xAA, 0xAA, 0x01, 0x0A, 0x0B}, shortReply(0x90)}), {Id::Status}, {}},
+        {"search goes on at the next byte",
+         cat({{0xAA, 0xAA, 0xAA, 0x01, 0x0A, 0x0B}, shortReply(0x90)}),
+         {Id::Status},
+         {}},
         {"fewer than six bytes wait", {0xAA, 0xAA, 0xAA, 0x01, 0x0A}, {}, {0xAA, 0xAA, 0xAA, 0x01, 0x0A}},
         {"noise forming a false preamble", cat({{0x00, 0xFF, 0xAA}, shortReply(0x0A)}), {Id::Off}, {}},
         {"two frames in one delivery", cat({status, shortReply(0x80)}), {Id::Status, Id::LCD}, {}},
@@ -86,10 +92,7 @@ TEST(Type1Extraction, StreamsToFramesAndLeftovers)
          cat({falseStatusHeader, shortReply(0x0A), Bytes(66, 0x11)}),
          {Id::Off},
          Bytes(5, 0x11)}, // noise shrinks to below one short reply
-        {"incomplete display frame waits from its preamble",
-         cat({{0x01, 0x02}, displayStart}),
-         {},
-         displayStart},
+        {"incomplete display frame waits from its preamble", cat({{0x01, 0x02}, displayStart}), {}, displayStart},
     };
     for (const auto& c : cases) {
         const Drained result = feed(c.stream);
@@ -172,7 +175,9 @@ TEST(Type1Extraction, ChunkingNeverChangesTheFrames)
     for (int i = 0; i < 300; ++i) {
         switch (rng() % 6) {
         case 0: stream = cat({stream, shortReply(0x0A)}); break;
-        case 1: stream = cat({stream, statusFrame(",15K,S,R,B,2,03,1t,1r,M,0050, 1.05,1.00,48.0, 2.0, 30,31,00,N,N,")}); break;
+        case 1:
+            stream = cat({stream, statusFrame(",15K,S,R,B,2,03,1t,1r,M,0050, 1.05,1.00,48.0, 2.0, 30,31,00,N,N,")});
+            break;
         case 2: {
             Bytes matrix(360);
             for (auto& b : matrix)

@@ -30,7 +30,8 @@ TEST(Type1Fixtures, StatusFrame)
 {
     const Type1_SPEERx frame = extractOne(readFixture("status_frame.bin"));
     ASSERT_EQ(frame.Operation, Type1_enumResponseID::Status);
-    EXPECT_EQ(Type1_MessageTypeTranslator{}.RequestTypeForResponseID(frame.Operation), enumRequestMessageType::GetStatus);
+    EXPECT_EQ(Type1_MessageTypeTranslator{}.RequestTypeForResponseID(frame.Operation),
+              enumRequestMessageType::GetStatus);
 
     Type1_SPEEStatus status;
     status.CopyFrom(frame);
@@ -83,11 +84,12 @@ TEST(Type1Fixtures, DisplayFrame)
                                  "       \n"
                                  " IN 1  BAND 20m  ANT 2a   PWR HIGH      \n"
                                  " TEMP 41\u00B0C                              \n"
-                                 + ruleLine + "\n"
-                                 " SWR 1.25   VPA 48.5V   IPA 32.1A       \n"
-                                 "                                        \n"
-                                 " OUT 1200W                              \n"
-                                 "           \uE15B\uE153\uE145\uE154\uE15D" // [SET], inverse
-                                 "  [TUNE]                ";
+        + ruleLine
+        + "\n"
+          " SWR 1.25   VPA 48.5V   IPA 32.1A       \n"
+          "                                        \n"
+          " OUT 1200W                              \n"
+          "           \uE15B\uE153\uE145\uE154\uE15D" // [SET], inverse
+          "  [TUNE]                ";
     EXPECT_EQ(Type1_LCD::Decode(frame.Message), expected);
 }

@@ -17,7 +17,10 @@ namespace type1test {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes shortReply(uint8_t id) { return {0xAA, 0xAA, 0xAA, 0x01, id, id}; }
+inline Bytes shortReply(uint8_t id)
+{
+    return {0xAA, 0xAA, 0xAA, 0x01, id, id};
+}
 
 inline void appendLE16(Bytes& out, uint32_t sum)
 {

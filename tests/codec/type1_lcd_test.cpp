@@ -7,7 +7,10 @@
 
 namespace {
 
-std::vector<uint8_t> blankMatrix() { return std::vector<uint8_t>(lcd::kMatrixSize, 0); }
+std::vector<uint8_t> blankMatrix()
+{
+    return std::vector<uint8_t>(lcd::kMatrixSize, 0);
+}
 
 std::u32string line(const std::u32string& text, std::size_t index)
 {

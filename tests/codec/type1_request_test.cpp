@@ -11,10 +11,10 @@ using Req = enumRequestMessageType;
 TEST(Type1Request, FrameForEveryGenericRequest)
 {
     const std::pair<Req, uint8_t> table[] = {
-        {Req::Input, 0x01},       {Req::BandMinus, 0x02},    {Req::BandPlus, 0x03},   {Req::Antenna, 0x04},
-        {Req::LMinus, 0x05},      {Req::LPlus, 0x06},        {Req::CMinus, 0x07},     {Req::CPlus, 0x08},
-        {Req::Tune, 0x09},        {Req::Off, 0x0A},          {Req::RFPower, 0x0B},    {Req::Display, 0x0C},
-        {Req::Operate, 0x0D},     {Req::CAT, 0x0E},          {Req::LeftArrow, 0x0F},  {Req::RightArrow, 0x10},
+        {Req::Input, 0x01},       {Req::BandMinus, 0x02},    {Req::BandPlus, 0x03},     {Req::Antenna, 0x04},
+        {Req::LMinus, 0x05},      {Req::LPlus, 0x06},        {Req::CMinus, 0x07},       {Req::CPlus, 0x08},
+        {Req::Tune, 0x09},        {Req::Off, 0x0A},          {Req::RFPower, 0x0B},      {Req::Display, 0x0C},
+        {Req::Operate, 0x0D},     {Req::CAT, 0x0E},          {Req::LeftArrow, 0x0F},    {Req::RightArrow, 0x10},
         {Req::Set, 0x11},         {Req::ResetFull, 0x20},    {Req::ResetPartial, 0x21}, {Req::GetLCD, 0x80},
         {Req::BacklightOn, 0x82}, {Req::BacklightOff, 0x83}, {Req::GetStatus, 0x90},
     };

@@ -15,8 +15,8 @@ using Parts = std::array<std::string, 21>;
 
 Parts baseParts()
 {
-    return {"", "20K", "O", "T", "A", "1", "05", "2a", "0r", "H", "1200", " 1.25", "1.10", "48.5", "32.1",
-            " 41", "38", "35", "N", "N", "\r\n"};
+    return {"",      "20K",  "O",    "T",    "A",   "1",  "05", "2a", "0r", "H",   "1200",
+            " 1.25", "1.10", "48.5", "32.1", " 41", "38", "35", "N",  "N",  "\r\n"};
 }
 
 std::string join(const Parts& parts)
@@ -170,7 +170,10 @@ TEST(Type1Status, WrongPartCountsGiveAnEmptyPresentRecord)
 TEST(Type1Status, InvalidUtf8BecomesReplacementCharacters)
 {
     // Bad bytes inside a field the parser keeps verbatim.
-    const auto record = parseWith(10, "\xFF" "12\xE2\x82" "0");
+    const auto record = parseWith(10,
+                                  "\xFF"
+                                  "12\xE2\x82"
+                                  "0");
     EXPECT_EQ(record.OutputPower, "\uFFFD12\uFFFD0");
     EXPECT_EQ(record.Model, "SPE Expert 2K-FA");
 }

@@ -181,8 +181,8 @@ TEST(Type2Extraction, HardCases)
     struct Case {
         const char* name;
         Bytes input;
-        std::vector<std::pair<Type2_enumResponseID, Bytes>> frames;  // operation, payload
-        std::size_t left;  // readable bytes after draining
+        std::vector<std::pair<Type2_enumResponseID, Bytes>> frames; // operation, payload
+        std::size_t left;                                           // readable bytes after draining
     };
     const std::vector<Case> cases{
         {"fewer than six bytes of a valid frame", {0xAA, 0xAA, 0xAA, 0x01, 0x06}, {}, 5},
@@ -195,10 +195,14 @@ TEST(Type2Extraction, HardCases)
          {{Type2_enumResponseID::Invalid, {0x42}}},
          0},
         {"one-byte code with a different checksum", {0xAA, 0xAA, 0xAA, 0x01, 0x06, 0x07}, {}, 5},
-        {"two-byte A1 payload is a status", {0xAA, 0xAA, 0xAA, 0x02, 0xA1, 0x00, 0xA1},
-         {{Type2_enumResponseID::Status, {0xA1, 0x00}}}, 0},
-        {"two-byte 06 payload is not an ACK", {0xAA, 0xAA, 0xAA, 0x02, 0x06, 0x00, 0x06},
-         {{Type2_enumResponseID::Invalid, {0x06, 0x00}}}, 0},
+        {"two-byte A1 payload is a status",
+         {0xAA, 0xAA, 0xAA, 0x02, 0xA1, 0x00, 0xA1},
+         {{Type2_enumResponseID::Status, {0xA1, 0x00}}},
+         0},
+        {"two-byte 06 payload is not an ACK",
+         {0xAA, 0xAA, 0xAA, 0x02, 0x06, 0x00, 0x06},
+         {{Type2_enumResponseID::Invalid, {0x06, 0x00}}},
+         0},
         {"length 0 is skipped", {0xAA, 0xAA, 0xAA, 0x00, 0x00, 0x00, 0x00}, {}, 5},
         {"length 31 is skipped", tooLong, {}, 5},
         {"length 30 status", status, {{Type2_enumResponseID::Status, statusPayload(1)}}, 0},
@@ -276,7 +280,7 @@ TEST(Type2Extraction, NoiseDoesNotGrowTheBuffer)
     for (int round = 0; round < 2000; ++round) {
         Bytes chunk(64);
         for (auto& byte : chunk)
-            byte = static_cast<uint8_t>(random() % 0xAA);  // never a preamble byte
+            byte = static_cast<uint8_t>(random() % 0xAA); // never a preamble byte
         feed(buffer, chunk);
         EXPECT_FALSE(Type2_RxMessageExtraction{}.Extract(buffer));
         ASSERT_LE(buffer.bytes.writerIndex(), 5u);
@@ -305,13 +309,11 @@ TEST(Type2Extraction, WholeAndChunkedStreamsGiveTheSameFrames)
             }
             case 2: {
                 Bytes f = replyFrame(statusPayload(static_cast<uint8_t>(random())));
-                f[10] ^= 0x01;  // corrupt: the sum no longer matches
+                f[10] ^= 0x01; // corrupt: the sum no longer matches
                 stream.insert(stream.end(), f.begin(), f.end());
                 break;
             }
-            case 3:
-                stream.insert(stream.end(), {0xAA, 0xAA});
-                break;
+            case 3: stream.insert(stream.end(), {0xAA, 0xAA}); break;
             default:
                 for (int n = static_cast<int>(random() % 8); n > 0; --n)
                     stream.push_back(static_cast<uint8_t>(random()));
@@ -327,8 +329,9 @@ TEST(Type2Extraction, WholeAndChunkedStreamsGiveTheSameFrames)
         std::vector<Type2_SPEERx> got;
         for (std::size_t pos = 0; pos < stream.size();) {
             const std::size_t size = std::min<std::size_t>(1 + random() % 40, stream.size() - pos);
-            feed(chunked, Bytes(stream.begin() + static_cast<std::ptrdiff_t>(pos),
-                                stream.begin() + static_cast<std::ptrdiff_t>(pos + size)));
+            feed(chunked,
+                 Bytes(stream.begin() + static_cast<std::ptrdiff_t>(pos),
+                       stream.begin() + static_cast<std::ptrdiff_t>(pos + size)));
             pos += size;
             for (auto& f : drain(chunked))
                 got.push_back(f);
@@ -342,7 +345,7 @@ TEST(Type2Extraction, WholeAndChunkedStreamsGiveTheSameFrames)
     }
 }
 
-}  // namespace
+} // namespace
 
 // A fast peer can hand over megabytes in one delivery: every frame comes out,
 // in order, and the buffer ends empty.

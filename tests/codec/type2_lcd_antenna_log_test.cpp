@@ -47,8 +47,8 @@ protected:
     void SetUp() override
     {
         folder_ = fs::temp_directory_path()
-                  / ("quorvane-antenna-log-" + std::to_string(::getpid()) + "-"
-                     + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            / ("quorvane-antenna-log-" + std::to_string(::getpid()) + "-"
+               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         ::setenv("XDG_STATE_HOME", folder_.c_str(), 1);
@@ -133,12 +133,11 @@ TEST(AntennaLogSink, WithoutASinkTheScreenIsTheSame)
     Type2_SPEEStatus a = antennaStatus(3, Proto::Expert1kfaRev20v1);
     Type2_SPEEStatus b = antennaStatus(3, Proto::Expert1kfaRev20v1);
     int calls = 0;
-    const LCDMatrix withSink = Type2_LCDProcessor(Proto::Expert1kfaRev20v1, [&](auto, auto, auto, auto) {
-                                   ++calls;
-                               }).renderScreen(a, 0);
+    const LCDMatrix withSink =
+        Type2_LCDProcessor(Proto::Expert1kfaRev20v1, [&](auto, auto, auto, auto) { ++calls; }).renderScreen(a, 0);
     const LCDMatrix without = Type2_LCDProcessor(Proto::Expert1kfaRev20v1).renderScreen(b, 0);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(withSink, without);
 }
 
-}  // namespace
+} // namespace

@@ -55,14 +55,14 @@ TEST(Type2LcdText, LengthAndBlankMatrix)
 TEST(Type2LcdText, MaskIsAnEqualityTest)
 {
     LCDMatrix m = blank();
-    cell(m, 1, 3) = 0x21;  // A
+    cell(m, 1, 3) = 0x21; // A
     cell(m, 2, 3) = 0x21;
-    mask(m, 1) = 3;  // no row's mark equals 3
-    mask(m, 2) = 4;  // row 3 exactly
+    mask(m, 1) = 3; // no row's mark equals 3
+    mask(m, 2) = 4; // row 3 exactly
     const std::string text = P::lcdText(m);
     const std::string line3 = text.substr(2 * 41, 40);
     EXPECT_EQ(line3.substr(0, 1), "A");
-    EXPECT_EQ(line3.substr(1, 3), "\xEE\x85\x81");  // U+E141, inverse A
+    EXPECT_EQ(line3.substr(1, 3), "\xEE\x85\x81"); // U+E141, inverse A
 }
 
 TEST(Type2LcdText, AgreesWithTheType1DecoderOnRandomMatrices)
@@ -86,7 +86,7 @@ struct PutTextCase {
     const char* name;
     int column, row, width, alignment;
     const char* text;
-    const char* expectedRow;  // 40 cells of the row as text; "" = unchanged
+    const char* expectedRow; // 40 cells of the row as text; "" = unchanged
 };
 
 TEST(Type2LcdPrimitives, PutTextFields)
@@ -143,7 +143,7 @@ TEST(Type2LcdPrimitives, InverseReplacesTheMaskOfWrittenColumns)
     EXPECT_EQ(mask(m, 5), 4);
     // The row-3 cell of column 6 now shows normally, the row-5 one inverted.
     const std::string text = P::lcdText(m);
-    EXPECT_EQ(text.substr(2 * 41 + 4, 3), "\xEE\x85\x81");  // inverse A
+    EXPECT_EQ(text.substr(2 * 41 + 4, 3), "\xEE\x85\x81"); // inverse A
     EXPECT_EQ(text.substr(2 * 41 + 7, 1), "B");
     // Not inverse leaves an existing mark alone.
     P::putText(m, 5, 3, 1, 0, "Q", false);
@@ -190,7 +190,7 @@ TEST(Type2LcdPrimitives, PutBytes)
     EXPECT_EQ(mask(m, 40), 2);
 
     LCDMatrix untouched = blank();
-    P::putBytes(untouched, 40, 2, codes, false);  // would pass column 40
+    P::putBytes(untouched, 40, 2, codes, false); // would pass column 40
     P::putBytes(untouched, 1, 0, codes, false);
     P::putBytes(untouched, 1, 2, std::span<const std::uint8_t>{}, true);
     EXPECT_EQ(untouched, blank());
@@ -204,9 +204,9 @@ TEST(Type2LcdPrimitives, PutBytes)
 TEST(Type2LcdPrimitives, DrawBoxWithJunctionsAndCorners)
 {
     LCDMatrix m = blank();
-    cell(m, 10, 1) = 0x8F;  // a vertical line under the top edge
-    cell(m, 1, 3) = 0x8D;   // a horizontal line under the left edge
-    cell(m, 40, 3) = 0x8F;  // a vertical line on the right edge stays an edge
+    cell(m, 10, 1) = 0x8F; // a vertical line under the top edge
+    cell(m, 1, 3) = 0x8D;  // a horizontal line under the left edge
+    cell(m, 40, 3) = 0x8F; // a vertical line on the right edge stays an edge
     P::drawBox(m, 1, 1, 40, 5);
     EXPECT_EQ(cell(m, 1, 1), 0xA5);
     EXPECT_EQ(cell(m, 40, 1), 0xA2);
@@ -228,11 +228,11 @@ TEST(Type2LcdPrimitives, DrawBoxWithJunctionsAndCorners)
 TEST(Type2LcdPrimitives, DrawBoxNeverLeavesTheGlyphRows)
 {
     LCDMatrix m = blank();
-    P::drawBox(m, 35, 6, 41, 9);  // right column and bottom row off the display
+    P::drawBox(m, 35, 6, 41, 9); // right column and bottom row off the display
     for (std::size_t i = 320; i < 360; ++i)
         ASSERT_EQ(m[i], 0) << i;
-    EXPECT_EQ(cell(m, 35, 6), 0xA5);  // the one corner that lies on the display
-    EXPECT_EQ(cell(m, 36, 6), 0);     // edges skipped as the right column passes 40
+    EXPECT_EQ(cell(m, 35, 6), 0xA5); // the one corner that lies on the display
+    EXPECT_EQ(cell(m, 36, 6), 0);    // edges skipped as the right column passes 40
 
     LCDMatrix shortMatrix(10, 0);
     P::drawBox(shortMatrix, 1, 1, 2, 2);
@@ -248,7 +248,7 @@ TEST(Type2LcdPrimitives, DrawRule)
         EXPECT_EQ(cell(m, c, 6), c == 5 ? 0x8E : 0x8D) << c;
 
     LCDMatrix untouched = blank();
-    P::drawRule(untouched, 2, 1, 40, 0x8D);  // would pass column 40
+    P::drawRule(untouched, 2, 1, 40, 0x8D); // would pass column 40
     P::drawRule(untouched, 2, 1, 0, 0x8D);
     P::drawRule(untouched, 1, 9, 5, 0x8D);
     EXPECT_EQ(untouched, blank());
@@ -258,7 +258,7 @@ TEST(Type2LcdPrimitives, CaptionRule)
 {
     LCDMatrix m = blank();
     P::drawRule(m, 1, 1, 40, 0x8D);
-    P::drawCaption(m, 1, "WARNING!");  // 8 characters: columns 16 to 25
+    P::drawCaption(m, 1, "WARNING!"); // 8 characters: columns 16 to 25
     for (int c = 1; c <= 40; ++c) {
         if (c < 16 || c > 25) {
             EXPECT_EQ(cell(m, c, 1), 0x8D) << c;
@@ -285,12 +285,21 @@ struct BarCase {
 TEST(Type2LcdPrimitives, BarGraphFillAndRounding)
 {
     const BarCase cases[] = {
-        {100, 200, 11},  // 10.5 cells round up
-        {0, 200, 0},     {200, 200, 21},  {250, 200, 21}, {-5, 200, 0},
-        {4.9f, 210, 0},  {5, 210, 1},     {15, 210, 2},   {600, 600, 21},
-        {600, 1200, 11}, {1199, 1200, 21},
+        {100, 200, 11}, // 10.5 cells round up
+        {0, 200, 0},
+        {200, 200, 21},
+        {250, 200, 21},
+        {-5, 200, 0},
+        {4.9f, 210, 0},
+        {5, 210, 1},
+        {15, 210, 2},
+        {600, 600, 21},
+        {600, 1200, 11},
+        {1199, 1200, 21},
         // A scale of 0 or less and NaN draw the empty bar.
-        {100, 0, 0},     {100, -10, 0},   {std::numeric_limits<float>::quiet_NaN(), 200, 0},
+        {100, 0, 0},
+        {100, -10, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 200, 0},
         {std::numeric_limits<float>::infinity(), 200, 21},
     };
     for (const auto& tc : cases) {
@@ -321,11 +330,13 @@ struct SliderCase {
 TEST(Type2LcdPrimitives, SliderThumb)
 {
     const SliderCase cases[] = {
-        {0, 255, 0, 0x97},      {4, 255, 0, 0x97},    {5, 255, 1, 0x96},     {40, 255, 3, 0x96},
-        {66, 255, 4, 0x95},     {128, 255, 8, 0x95},  {255, 255, 16, 0x98},  {300, 255, 16, 0x98},
-        {16, 127, 2, 0x96},     {64, 127, 8, 0x95},   {1250.0, 2534.4, 8, 0x96},
-        {2534.4, 2534.4, 16, 0x98}, {-7, 255, 0, 0x97},
-        {std::numeric_limits<double>::quiet_NaN(), 255, 0, 0x97},
+        {0, 255, 0, 0x97},         {4, 255, 0, 0x97},
+        {5, 255, 1, 0x96},         {40, 255, 3, 0x96},
+        {66, 255, 4, 0x95},        {128, 255, 8, 0x95},
+        {255, 255, 16, 0x98},      {300, 255, 16, 0x98},
+        {16, 127, 2, 0x96},        {64, 127, 8, 0x95},
+        {1250.0, 2534.4, 8, 0x96}, {2534.4, 2534.4, 16, 0x98},
+        {-7, 255, 0, 0x97},        {std::numeric_limits<double>::quiet_NaN(), 255, 0, 0x97},
     };
     for (const auto& tc : cases) {
         const auto slider = P::makeSlider(tc.value, 0, tc.maximum);
@@ -343,4 +354,4 @@ TEST(Type2LcdPrimitives, SliderThumb)
     EXPECT_EQ(bare[16], 0x94);
 }
 
-}  // namespace
+} // namespace

@@ -173,7 +173,7 @@ struct ScreenCase {
     Proto protocol;
     std::int64_t counter;
     Bytes payload;
-    std::optional<int> cursor = std::nullopt;  // alarm cursor after drawing
+    std::optional<int> cursor = std::nullopt; // alarm cursor after drawing
 };
 
 const Bytes kAntennaBytes = {0x10, 0x21, 0x32, 0x43, 0x04, 0x15, 0x26, 0x37, 0x44, 0x00};
@@ -193,8 +193,21 @@ Bytes setup(std::uint8_t option, std::uint8_t inputNibble = 0)
 
 Bytes catScreen()
 {
-    return record({{1, 0x80}, {2, 3}, {3, 0x03}, {4, 0x0D}, {5, 0x02}, {6, 0x01}, {7, 0x01}, {8, 0x00},
-                   {9, 0x12}, {10, 0x34}, {11, 0x56}, {12, 0x42}, {14, 0x31}, {18, 0x10}, {21, 25}});
+    return record({{1, 0x80},
+                   {2, 3},
+                   {3, 0x03},
+                   {4, 0x0D},
+                   {5, 0x02},
+                   {6, 0x01},
+                   {7, 0x01},
+                   {8, 0x00},
+                   {9, 0x12},
+                   {10, 0x34},
+                   {11, 0x56},
+                   {12, 0x42},
+                   {14, 0x31},
+                   {18, 0x10},
+                   {21, 25}});
 }
 
 Bytes workedExample()
@@ -229,11 +242,18 @@ std::vector<ScreenCase> everydayCases()
          record({{1, 0x84}, {2, 4}, {14, 0x20}, {18, 0x30}, {19, 150}, {21, 35}, {22, 0xE8}, {23, 0x03}})},
         {"operate1_worked_example", R, 0, workedExample()},
         {"operate1_half", R, 0,
-         record({{1, 0x82}, {2, 1}, {14, 0x90}, {18, 0x24}, {19, 99}, {21, 30}, {22, 0x70}, {23, 0x17},
-                 {28, 0xF4}, {29, 0x01}})},
+         record({{1, 0x82},
+                 {2, 1},
+                 {14, 0x90},
+                 {18, 0x24},
+                 {19, 99},
+                 {21, 30},
+                 {22, 0x70},
+                 {23, 0x17},
+                 {28, 0xF4},
+                 {29, 0x01}})},
         {"operate1_full", R, 0,
-         record({{1, 0x12}, {2, 1}, {14, 0x01}, {18, 0x73}, {19, 200}, {21, 100}, {22, 0x70}, {23, 0x17},
-                 {28, 0x7B}})},
+         record({{1, 0x12}, {2, 1}, {14, 0x01}, {18, 0x73}, {19, 200}, {21, 100}, {22, 0x70}, {23, 0x17}, {28, 0x7B}})},
         {"operate2", R, 0, operate2()},
         {"cat_counter0", R, 0, catScreen()},
         {"cat_counter1", R, 1, catScreen()},
@@ -253,7 +273,7 @@ std::vector<ScreenCase> setupCases()
     const Proto V1 = Proto::Expert1kfaRev20v1;
     return {
         {"setup_antenna", R, 0, setup(0)},
-        {"setup_antenna", R, 0, setup(9)},  // out of range falls back to antenna
+        {"setup_antenna", R, 0, setup(9)}, // out of range falls back to antenna
         {"setup_cat", R, 0, setup(1)},
         {"setup_manualTune", R, 0, setup(2)},
         {"setup_backlight", R, 0, setup(3)},
@@ -285,7 +305,7 @@ std::vector<ScreenCase> setupCases()
         {"antenna_rev20_none", R, 0, antenna(12)},
         {"antenna_v1_first", V1, 0, antenna(2)},
         {"antenna_v1_second", V1, 0, antenna(3)},
-        {"antenna_v1_second", V1, 0, antenna(0x23)},  // only five bits of the selection count
+        {"antenna_v1_second", V1, 0, antenna(0x23)}, // only five bits of the selection count
         {"antenna_v1_band5", V1, 0, antenna(10)},
         {"antenna_v1_save", V1, 0, antenna(20)},
         {"antenna_v1_none", V1, 0, antenna(21)},
@@ -293,10 +313,20 @@ std::vector<ScreenCase> setupCases()
         {"backlight_128", R, 0, record({{2, 14}, {4, 128}})},
         {"backlight_255", R, 0, record({{2, 14}, {4, 255}})},
         {"manual_tune_a", R, 0,
-         record({{1, 0x90}, {2, 13}, {4, 64}, {5, 0x01}, {6, 0x02}, {14, 0x40}, {15, 7}, {16, 0x46}, {17, 0x37},
-                 {18, 0x31}, {19, 0x0F}, {20, 0x27}, {21, 38}})},
-        {"manual_tune_b", R, 0,
-         record({{2, 13}, {14, 0x01}, {16, 0x26}, {17, 0x07}, {18, 0x40}, {19, 150}, {21, 25}})},
+         record({{1, 0x90},
+                 {2, 13},
+                 {4, 64},
+                 {5, 0x01},
+                 {6, 0x02},
+                 {14, 0x40},
+                 {15, 7},
+                 {16, 0x46},
+                 {17, 0x37},
+                 {18, 0x31},
+                 {19, 0x0F},
+                 {20, 0x27},
+                 {21, 38}})},
+        {"manual_tune_b", R, 0, record({{2, 13}, {14, 0x01}, {16, 0x26}, {17, 0x07}, {18, 0x40}, {19, 150}, {21, 25}})},
         {"manual_tune_c", V1, 0, record({{2, 13}, {4, 255}, {5, 0xFF}, {6, 0xFF}, {18, 0x10}})},
         {"alarms_empty", R, 0, alarms(0x20, {}), 1},
         {"alarms_scrolled", R, 0, alarms(0x35, {0x11, 0x92, 0x17, 0x19, 0x9C}), 1},
@@ -306,7 +336,7 @@ std::vector<ScreenCase> setupCases()
         {"warn1", R, 0, record({{2, 17}})},
         {"warn2", R, 0, record({{2, 18}})},
         {"warn3", R, 0, record({{2, 19}})},
-        {"warn3", R, 0, record({{2, 20}})},  // Warn4 shows the same text
+        {"warn3", R, 0, record({{2, 20}})}, // Warn4 shows the same text
         {"warn5", R, 0, record({{2, 21}})},
         {"warn6", R, 0, record({{2, 22}})},
         {"warn7", R, 0, record({{2, 23}})},
@@ -424,7 +454,7 @@ TEST(Type2LcdScreens, OddStatusValues)
         EXPECT_EQ(m[i], 0) << i;
     }
     EXPECT_EQ(notation(m, 1).substr(0, 12), "160 m:  1  2");
-    EXPECT_EQ(notation(m, 3).substr(0, 12), "            ");  // band 2 has no byte
+    EXPECT_EQ(notation(m, 3).substr(0, 12), "            "); // band 2 has no byte
 
     // A rate other than the four highlights nothing.
     status.smp.view.displayCategory = Type2_LCDDisplayCategory::SetBaudrate;
@@ -472,4 +502,4 @@ TEST(Type2LcdScreens, RandomRecordsAlwaysGiveAWholeScreen)
     }
 }
 
-}  // namespace
+} // namespace

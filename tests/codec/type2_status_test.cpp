@@ -175,11 +175,11 @@ TEST(Type2StatusDecode, AnythingButACompleteRecordLeavesTheDefaults)
 TEST(Type2StatusDecode, ScreenCodesFollowTheAmplifiersTableNotTheEnumerationOrder)
 {
     const std::vector<DC> expected{
-        DC::Standby,     DC::Operate1,      DC::Operate2,     DC::CAT,        DC::Standby,    DC::DataStored,
-        DC::Set,         DC::SetAntenna,    DC::SetCAT,       DC::SetYaesu,   DC::SetIcom,    DC::SetTentec,
-        DC::SetBaudrate, DC::SetManualTune, DC::SetBacklight, DC::Standby,    DC::Standby,    DC::Warn1,
-        DC::Warn2,       DC::Warn3,         DC::Warn4,        DC::Warn5,      DC::Warn6,      DC::Warn7,
-        DC::Warn8,       DC::Standby,       DC::Standby,      DC::Warn9,      DC::Warn10,     DC::AlarmHistory,
+        DC::Standby,     DC::Operate1,      DC::Operate2,     DC::CAT,      DC::Standby, DC::DataStored,
+        DC::Set,         DC::SetAntenna,    DC::SetCAT,       DC::SetYaesu, DC::SetIcom, DC::SetTentec,
+        DC::SetBaudrate, DC::SetManualTune, DC::SetBacklight, DC::Standby,  DC::Standby, DC::Warn1,
+        DC::Warn2,       DC::Warn3,         DC::Warn4,        DC::Warn5,    DC::Warn6,   DC::Warn7,
+        DC::Warn8,       DC::Standby,       DC::Standby,      DC::Warn9,    DC::Warn10,  DC::AlarmHistory,
         DC::Shutdown,    DC::Standby,
     };
     for (int code = 0; code < 32; ++code) {
@@ -224,7 +224,7 @@ TEST(Type2StatusDecode, EveryScreenFixture)
              EXPECT_EQ(c.cat1.makeID, 3);
              EXPECT_EQ(c.cat1.modelID, 16);
              EXPECT_EQ(c.cat1.dataRate, 4800u);
-             EXPECT_EQ(c.cat2.makeID, 3);  // byte 18 wins over byte 6
+             EXPECT_EQ(c.cat2.makeID, 3); // byte 18 wins over byte 6
              EXPECT_EQ(c.cat2.modelID, 2);
              EXPECT_EQ(c.cat2.dataRate, 1200u);
              EXPECT_EQ(c.version.releaseText(), "12_34_56_B");
@@ -358,13 +358,10 @@ TEST(Type2StatusDecode, InputBandAntennaAndCatMakeCodes)
     };
     const std::vector<Case> cases{
         // Input code 2 is out of range: the input keeps its default while CAT 2 is current.
-        {0x12, 0x00, "1", "80 m", "1", 1, 0},
-        {0x11, 0x00, "2", "80 m", "1", 1, 0},
-        {0xA2, 0x00, "1", "160 m", "1", 1, 0},  // out-of-range input and band keep defaults, CAT 2 still current
-        {0x90, 0x03, "1", "6 m", "4", 0, 1},
-        {0x00, 0x34, "1", "160 m", "NA", 3, 1},
-        {0x00, 0x05, "1", "160 m", "1", 0, 1},
-        {0x01, 0xF2, "2", "160 m", "3", 1, 15},
+        {0x12, 0x00, "1", "80 m", "1", 1, 0},  {0x11, 0x00, "2", "80 m", "1", 1, 0},
+        {0xA2, 0x00, "1", "160 m", "1", 1, 0}, // out-of-range input and band keep defaults, CAT 2 still current
+        {0x90, 0x03, "1", "6 m", "4", 0, 1},   {0x00, 0x34, "1", "160 m", "NA", 3, 1},
+        {0x00, 0x05, "1", "160 m", "1", 0, 1}, {0x01, 0xF2, "2", "160 m", "3", 1, 15},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << int(c.byte14) << " " << int(c.byte18));
@@ -386,18 +383,12 @@ TEST(Type2StatusDecode, GainAndSwrBoundaries)
         const char* swr;
     };
     const std::vector<Case> cases{
-        {true, 0, "< 10 dB", "Not available"},
-        {true, 99, "< 10 dB", "Not available"},
-        {true, 100, "10.0 db", "Not available"},
-        {true, 155, "15.5 db", "Not available"},
-        {true, 200, "20.0 db", "Not available"},
-        {true, 201, "> 20 dB", "Not available"},
-        {true, 9999, "> 20 dB", "Not available"},
-        {false, 9999, "Not available", "HIGH"},
-        {false, 0, "Not available", "--.--"},
-        {false, 150, "Not available", "1.50"},
-        {false, 1, "Not available", "0.01"},
-        {false, 0xFFFF, "Not available", "655.35"},
+        {true, 0, "< 10 dB", "Not available"},    {true, 99, "< 10 dB", "Not available"},
+        {true, 100, "10.0 db", "Not available"},  {true, 155, "15.5 db", "Not available"},
+        {true, 200, "20.0 db", "Not available"},  {true, 201, "> 20 dB", "Not available"},
+        {true, 9999, "> 20 dB", "Not available"}, {false, 9999, "Not available", "HIGH"},
+        {false, 0, "Not available", "--.--"},     {false, 150, "Not available", "1.50"},
+        {false, 1, "Not available", "0.01"},      {false, 0xFFFF, "Not available", "655.35"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.operating << " " << c.value);
@@ -492,11 +483,11 @@ TEST(Type2StatusDecode, CommaDecimalLocaleStillPrintsPoints)
     locale.restore();
 
     ASSERT_TRUE(locale.switched());
-    ASSERT_EQ(locale.probe(), "1,5");  // the locale really was in force
+    ASSERT_EQ(locale.probe(), "1,5"); // the locale really was in force
     EXPECT_EQ(s.configuration.gain, "15.5 db");
     EXPECT_EQ(s.configuration.FwdPower, "500.0 W pep");
     EXPECT_EQ(s.configuration.Voltage, "48.2 V");
     EXPECT_EQ(standby.configuration.swr, "1.50");
 }
 
-}  // namespace
+} // namespace

@@ -50,7 +50,7 @@ TEST(Type2AlarmHistory, KeepsTheNewestTenInArrivalOrder)
     for (int i = 0; i < 11; ++i)
         history.addAlarm(static_cast<uint8_t>(0x11 + i));
     ASSERT_EQ(history.alarms.size(), 10u);
-    EXPECT_EQ(history.alarms.front().code, 0x12);  // the first one fell out
+    EXPECT_EQ(history.alarms.front().code, 0x12); // the first one fell out
     EXPECT_EQ(history.alarms.back().code, 0x1B);
     for (int i = 0; i < 25; ++i)
         history.addAlarm(0x97);
@@ -59,7 +59,8 @@ TEST(Type2AlarmHistory, KeepsTheNewestTenInArrivalOrder)
 
 TEST(Type2CatSetting, BitRateCodes)
 {
-    const std::vector<std::pair<uint8_t, unsigned>> cases{{0, 1200}, {1, 2400}, {2, 4800}, {3, 9600}, {15, 9600}, {255, 9600}};
+    const std::vector<std::pair<uint8_t, unsigned>> cases{{0, 1200}, {1, 2400},  {2, 4800},
+                                                          {3, 9600}, {15, 9600}, {255, 9600}};
     for (const auto& [code, rate] : cases) {
         CCat cat;
         cat.dataRate = 0;
@@ -77,8 +78,8 @@ TEST(Type2ReleaseSerial, TextFromBcdBytesAndLetter)
     const std::vector<Case> cases{
         {0x30, 0x10, 0x18, 0x73, "30_10_18_s"},
         {0x12, 0x34, 0x56, 0x42, "12_34_56_B"},
-        {0xAB, 0xCD, 0xEF, 0x41, ":;_<=_>?_A"},  // nibbles above 9
-        {0x00, 0x99, 0xF0, 0xE9, "00_99_?0_\xC3\xA9"},  // a letter above 0x7F stays valid UTF-8
+        {0xAB, 0xCD, 0xEF, 0x41, ":;_<=_>?_A"},        // nibbles above 9
+        {0x00, 0x99, 0xF0, 0xE9, "00_99_?0_\xC3\xA9"}, // a letter above 0x7F stays valid UTF-8
     };
     for (const auto& c : cases) {
         CReleaseSerial release;
@@ -100,8 +101,8 @@ TEST(Type2CatProtocols, ModelLookups)
         int model;
     };
     const std::vector<Case> cases{
-        {1, 0, 1}, {1, 1, 2}, {1, 2, 0}, {3, 0, 3}, {3, 13, 16}, {3, 14, 17}, {3, 15, 0},
-        {4, 0, 18}, {4, 3, 21}, {4, 4, 0}, {2, 0, 0}, {0, 0, 0}, {7, 7, 0}, {15, 0, 0},
+        {1, 0, 1},  {1, 1, 2},  {1, 2, 0}, {3, 0, 3}, {3, 13, 16}, {3, 14, 17}, {3, 15, 0},
+        {4, 0, 18}, {4, 3, 21}, {4, 4, 0}, {2, 0, 0}, {0, 0, 0},   {7, 7, 0},   {15, 0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(protocols.modelID(c.make, c.bits), c.model) << c.make << "/" << int(c.bits);
@@ -119,9 +120,9 @@ TEST(Type2CatProtocols, ModelLookups)
 
     // Each make's model rows follow the order of its menu enumeration.
     for (const auto& row : CatProtocols::catMakeModels) {
-        const auto expected = row.makeID == 1   ? allCatIcomTypes().size()
-                              : row.makeID == 3 ? allCatYaesuTypes().size()
-                                                : allCatTentecTypes().size();
+        const auto expected = row.makeID == 1 ? allCatIcomTypes().size()
+            : row.makeID == 3                 ? allCatYaesuTypes().size()
+                                              : allCatTentecTypes().size();
         EXPECT_LT(row.idBits, expected) << row.modelName;
     }
 }
@@ -163,9 +164,8 @@ TEST(Type2StatusModel, FreshHolderDefaults)
     EXPECT_EQ(smp.view.catTentecType, catTentecType::omni);
     EXPECT_EQ(smp.view.catYaesuType, catYaesuType::ft100);
     EXPECT_EQ(smp.view.antennaMenuSelection, 0);
-    const std::vector<antennasConfiguration> rows{{0, "160 m"}, {1, "80 m"}, {2, "40 m"}, {3, "30 m"},
-                                                  {4, "20 m"},  {5, "17 m"}, {6, "15 m"}, {7, "12 m"},
-                                                  {8, "10 m"},  {9, "6 m"}};
+    const std::vector<antennasConfiguration> rows{{0, "160 m"}, {1, "80 m"}, {2, "40 m"}, {3, "30 m"}, {4, "20 m"},
+                                                  {5, "17 m"},  {6, "15 m"}, {7, "12 m"}, {8, "10 m"}, {9, "6 m"}};
     EXPECT_EQ(smp.view.antennas, rows);
 
     EXPECT_EQ(smp.state.flags, 0);
@@ -185,7 +185,7 @@ TEST(Type2StatusModel, StateUpdateReadsTheLowFourBitsActiveHigh)
     EXPECT_EQ(state.TransmitMode, enumTransmitMode::Transmit);
     EXPECT_EQ(state.OperateMode, enumOperateMode::Operate);
     EXPECT_EQ(state.TuneMode, enumTuneMode::Tune);
-    EXPECT_EQ(state.set, enumSetMode::Set);  // not the flags byte's business
+    EXPECT_EQ(state.set, enumSetMode::Set); // not the flags byte's business
 
     state.update(0xF0);
     EXPECT_EQ(state.flags, 0xF0);
@@ -223,4 +223,4 @@ TEST(Type2StatusModel, EnumerationOrderAndRawTexts)
     EXPECT_EQ(rawValue(catMenuItems::flexradio), "FLEX-RADIO");
 }
 
-}  // namespace
+} // namespace

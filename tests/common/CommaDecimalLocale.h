@@ -15,9 +15,9 @@
 //     ASSERT_TRUE(locale.switched());
 //     ASSERT_EQ(locale.probe(), "1,5"); // the locale really was in force
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <clocale>
 #include <filesystem>
 #include <locale>
 #include <string>
@@ -64,17 +64,29 @@ public:
         probe_ = probe;
     }
 
-    ~CommaDecimalLocale() { restore(); }
+    ~CommaDecimalLocale()
+    {
+        restore();
+    }
 
     CommaDecimalLocale(const CommaDecimalLocale&) = delete;
     CommaDecimalLocale& operator=(const CommaDecimalLocale&) = delete;
 
     // Whether the locale could be built here at all.
-    bool available() const { return available_; }
+    bool available() const
+    {
+        return available_;
+    }
     // Whether the C library accepted it.
-    bool switched() const { return switched_; }
+    bool switched() const
+    {
+        return switched_;
+    }
     // 1.5 as printf wrote it while the locale was in force ("1,5" under it).
-    const std::string& probe() const { return probe_; }
+    const std::string& probe() const
+    {
+        return probe_;
+    }
 
     // Puts everything back as it was; the destructor does it otherwise.
     void restore()

@@ -25,7 +25,7 @@ public:
         double rate = 0;
         double volume = 0;
         std::chrono::steady_clock::time_point at;
-        bool fallback = false;  // said with the fallback voice
+        bool fallback = false; // said with the fallback voice
     };
 
     void say(const QString& text, double rate, double volume) override

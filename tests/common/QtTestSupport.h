@@ -159,7 +159,7 @@ struct OwnFolder {
 // variables point at as well.
 class TempFolderLog : private detail::OwnFolder, public TestLog {
 public:
-    TempFolderLog() : detail::OwnFolder(), TestLog(std::filesystem::path(dir.path().toStdString())) {}
+    TempFolderLog() : detail::OwnFolder(), TestLog(std::filesystem::path(dir.path().toStdString())) { }
 };
 
 } // namespace testsupport

@@ -21,7 +21,7 @@ struct WindowCall {
 
 class RecordingWindowActions final : public WindowActions {
 public:
-    explicit RecordingWindowActions(FileLogger* logger = nullptr) : logger_(logger) {}
+    explicit RecordingWindowActions(FileLogger* logger = nullptr) : logger_(logger) { }
 
     void openWindow(const std::string& id, const WindowValue& value) override { record("open", id, value); }
     void dismissWindow(const std::string& id, const WindowValue& value) override { record("dismiss", id, value); }

@@ -10,13 +10,14 @@
 
 using namespace std::chrono_literals;
 using controltest::ManagerFixture;
-using controltest::WindowCall;
-using controltest::waitUntil;
 using controltest::spin;
+using controltest::waitUntil;
+using controltest::WindowCall;
 
 namespace {
 
-const QByteArray kType1Off = QByteArray::fromHex("5555550" "10a0a");
+const QByteArray kType1Off = QByteArray::fromHex("5555550"
+                                                 "10a0a");
 constexpr uint8_t kType1OffCode = 0x0A;
 
 bool contains(const std::vector<uint8_t>& codes, uint8_t code)
@@ -67,8 +68,9 @@ TEST_F(Manager, FirstStartConnectsAndOpensTheDefaultWindowsSecondStartIsRefused)
     EXPECT_EQ(activity_->begins, 1);
     EXPECT_EQ(activity_->reasons, std::vector<std::string>{"Realtime amplifier communications are enabled"});
     EXPECT_TRUE(root_->processActivity());
-    EXPECT_EQ(windows_.calls, (std::vector<WindowCall>{{"open", "LCDButtons", App2View(true, id)},
-                                                       {"open", "Buttons", App2View(true, id)}}));
+    EXPECT_EQ(
+        windows_.calls,
+        (std::vector<WindowCall>{{"open", "LCDButtons", App2View(true, id)}, {"open", "Buttons", App2View(true, id)}}));
 
     const std::vector<std::string> expected = {
         "ConnectionManager Start(): Starting connection " + ID + " state is InterfaceClosed",
@@ -105,7 +107,7 @@ TEST_F(Manager, FirstStartConnectsAndOpensTheDefaultWindowsSecondStartIsRefused)
     EXPECT_EQ(activity_->begins, 2);
 }
 
-class StopWithOff : public Manager, public ::testing::WithParamInterface<bool> {};
+class StopWithOff : public Manager, public ::testing::WithParamInterface<bool> { };
 
 TEST_P(StopWithOff, SendsOffAndTheReplyClosesTheLinkAndReleasesTheActivity)
 {
@@ -189,7 +191,8 @@ TEST_F(Manager, AFailedStartLeavesNoActiveEntryAndReleasesTheActivity)
     // Closed: stop and wake are refused with their lines, sleep silently.
     EXPECT_FALSE(manager_->Stop(row, windows_));
     EXPECT_TRUE(log().contains("ERROR Main ConnectionManager Stop(): Cannot stop a connection that is already "
-                               "stopped. Connection: " + ID));
+                               "stopped. Connection: "
+                               + ID));
     EXPECT_FALSE(manager_->Wake(row));
     EXPECT_TRUE(log().contains("ERROR Main ConnectionManager Wake(): Connection is not in a Disconnected state. " + ID
                                + " state is InterfaceClosed"));
@@ -236,8 +239,8 @@ TEST_F(Manager, StartCopiesTheInterfaceKindAndProtocolFamilyOnlyWhenTheyChange)
         row->setCommsInterface(c.commsInterface);
         row->setNetEndpoint("");
         if (c.protocol) {
-            auto amplifier = DBModelAmplifier::make("Model", "13K", 500, 1000, 1500, 60, 60, *c.protocol, false, true,
-                                                    true, false);
+            auto amplifier =
+                DBModelAmplifier::make("Model", "13K", 500, 1000, 1500, 60, 60, *c.protocol, false, true, true, false);
             row->setAmplifier(amplifier);
         }
         EXPECT_FALSE(manager_->Start(row, windows_));
@@ -347,7 +350,7 @@ TEST_F(Manager, WakeFromDisconnectedRaisesTheConfiguredLines)
     EXPECT_EQ(log().count("Raising RTS. Connection: " + ID), 2u);
 }
 
-class NetworkSleep : public Manager, public ::testing::WithParamInterface<bool> {};
+class NetworkSleep : public Manager, public ::testing::WithParamInterface<bool> { };
 
 TEST_P(NetworkSleep, SendsTheSleepRequestAndOffUnlessTheGatewaySwitchesTheAmplifierOff)
 {

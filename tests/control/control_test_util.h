@@ -30,7 +30,7 @@ using testsupport::WindowCall;
 class RecordingSystemActivity final : public SystemActivity {
 public:
     struct Token final : ActivityToken {
-        explicit Token(RecordingSystemActivity* owner) : owner_(owner) {}
+        explicit Token(RecordingSystemActivity* owner) : owner_(owner) { }
         void release() override
         {
             if (!released_) {

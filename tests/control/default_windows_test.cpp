@@ -43,23 +43,24 @@ TEST_F(DefaultWindowsTest, SelectedWindowsOpenInRowOrderEachAfterItsLine)
     controltest::RecordingWindowActions logged(&logger());
     EXPECT_TRUE(manager_->OpenDefaultWindows(row, logged));
     const App2View value(true, id);
-    EXPECT_EQ(logged.calls, (std::vector<WindowCall>{{"open", "LCDButtons", value},
-                                                     {"open", "LEDPanel", value},
-                                                     {"open", "LEDPanel", value}}));
-    EXPECT_EQ(log().entries(), (std::vector<std::string>{
-                                   "ConnectionManager DefaultWindows(): Opening window LCDButtons for connection " + ID,
-                                   "Windows open: LCDButtons",
-                                   "ConnectionManager DefaultWindows(): Opening window LEDPanel for connection " + ID,
-                                   "Windows open: LEDPanel",
-                                   "ConnectionManager DefaultWindows(): Opening window LEDPanel for connection " + ID,
-                                   "Windows open: LEDPanel",
-                               }));
+    EXPECT_EQ(logged.calls,
+              (std::vector<WindowCall>{
+                  {"open", "LCDButtons", value}, {"open", "LEDPanel", value}, {"open", "LEDPanel", value}}));
+    EXPECT_EQ(log().entries(),
+              (std::vector<std::string>{
+                  "ConnectionManager DefaultWindows(): Opening window LCDButtons for connection " + ID,
+                  "Windows open: LCDButtons",
+                  "ConnectionManager DefaultWindows(): Opening window LEDPanel for connection " + ID,
+                  "Windows open: LEDPanel",
+                  "ConnectionManager DefaultWindows(): Opening window LEDPanel for connection " + ID,
+                  "Windows open: LEDPanel",
+              }));
 
     logged.calls.clear();
     EXPECT_TRUE(manager_->CloseDefaultWindows(row, logged));
-    EXPECT_EQ(logged.calls, (std::vector<WindowCall>{{"dismiss", "LCDButtons", value},
-                                                     {"dismiss", "LEDPanel", value},
-                                                     {"dismiss", "LEDPanel", value}}));
+    EXPECT_EQ(logged.calls,
+              (std::vector<WindowCall>{
+                  {"dismiss", "LCDButtons", value}, {"dismiss", "LEDPanel", value}, {"dismiss", "LEDPanel", value}}));
     EXPECT_EQ(log().count("ConnectionManager DefaultWindows(): Closing window LCDButtons for connection " + ID), 1u);
     EXPECT_EQ(log().count("ConnectionManager DefaultWindows(): Closing window LEDPanel for connection " + ID), 2u);
 }

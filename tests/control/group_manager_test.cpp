@@ -86,9 +86,10 @@ TEST_F(Groups, StartAndStopHandleMembersInMembershipOrderThenTheCombinerWindow)
 
     groups_->Start(gid, windows_);
     EXPECT_EQ(activeIDs(), (std::vector<Uuid>{b->ConnectionID(), a->ConnectionID()}));
-    EXPECT_EQ(windows_.calls, (std::vector<WindowCall>{{"open", "LEDPanel", App2View(true, b->ConnectionID())},
-                                                       {"open", "LCDPanel", App2View(true, a->ConnectionID())},
-                                                       {"open", "RFCombiner", gid}}));
+    EXPECT_EQ(windows_.calls,
+              (std::vector<WindowCall>{{"open", "LEDPanel", App2View(true, b->ConnectionID())},
+                                       {"open", "LCDPanel", App2View(true, a->ConnectionID())},
+                                       {"open", "RFCombiner", gid}}));
     const auto first = log().indexOf("GroupManager Start(): Starting Group: " + gid.toString());
     const auto startB = log().indexOf("ConnectionManager Start(): Starting connection " + B);
     const auto startA = log().indexOf("ConnectionManager Start(): Starting connection " + A);
@@ -101,9 +102,10 @@ TEST_F(Groups, StartAndStopHandleMembersInMembershipOrderThenTheCombinerWindow)
     windows_.calls.clear();
     groups_->Stop(gid, windows_);
     EXPECT_TRUE(activeIDs().empty());
-    EXPECT_EQ(windows_.calls, (std::vector<WindowCall>{{"dismiss", "LEDPanel", App2View(true, b->ConnectionID())},
-                                                       {"dismiss", "LCDPanel", App2View(true, a->ConnectionID())},
-                                                       {"dismiss", "RFCombiner", gid}}));
+    EXPECT_EQ(windows_.calls,
+              (std::vector<WindowCall>{{"dismiss", "LEDPanel", App2View(true, b->ConnectionID())},
+                                       {"dismiss", "LCDPanel", App2View(true, a->ConnectionID())},
+                                       {"dismiss", "RFCombiner", gid}}));
     EXPECT_TRUE(log().contains("GroupManager Stop(): Stopping Group: " + gid.toString()));
     EXPECT_EQ(activity_->held, 0);
 
@@ -169,8 +171,7 @@ TEST_F(Groups, AFailedMembershipFetchIsLoggedAndTheCombinerWindowStillFollows)
     groups_->Stop(gid, windows_);
     groups_->Wake(gid);
     groups_->Sleep(gid);
-    EXPECT_EQ(windows_.calls,
-              (std::vector<WindowCall>{{"open", "RFCombiner", gid}, {"dismiss", "RFCombiner", gid}}));
+    EXPECT_EQ(windows_.calls, (std::vector<WindowCall>{{"open", "RFCombiner", gid}, {"dismiss", "RFCombiner", gid}}));
     EXPECT_FALSE(log().contains("ConnectionManager"));
 
     const auto lines = log().lines();

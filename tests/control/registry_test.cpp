@@ -160,8 +160,9 @@ TEST_F(Registry, ASlotMayLookUpTheRegistryFromInsideAChangeSignal)
     root_->setConnections({});
 
     // Each slot already sees the finished change.
-    EXPECT_EQ(seen, (std::vector<std::string>{"connections at 0 Clear 1 closed", "active at 0 Clear 1 closed",
-                                              "active at 0 Clear 0 closed", "connections missing Clear 0 closed"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"connections at 0 Clear 1 closed", "active at 0 Clear 1 closed",
+                                        "active at 0 Clear 0 closed", "connections missing Clear 0 closed"}));
 }
 
 TEST_F(Registry, EveryAssignmentOfTheActivityTokenNotifies)

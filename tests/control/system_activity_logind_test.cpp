@@ -71,9 +71,9 @@ protected:
                        .toUtf8());
         file.close();
         daemon_ = new QProcess;
-        daemon_->start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address")});
+        daemon_->start(
+            QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         if (!daemon_->waitForStarted(5000) || !daemon_->waitForReadyRead(5000))
             return;
         address_ = QString::fromUtf8(daemon_->readLine()).trimmed();
@@ -126,16 +126,16 @@ TEST_F(LogindActivity, HoldsTheInhibitorUntilTheDescriptorIsClosed)
     thread.start();
     QDBusConnection service = QDBusConnection::connectToBus(address_, QStringLiteral("fake-login1"));
     ASSERT_TRUE(service.isConnected());
-    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/login1"), &fake,
-                                       QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(
+        service.registerObject(QStringLiteral("/org/freedesktop/login1"), &fake, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.login1")));
 
     {
         LogindSystemActivity activity(logger());
         const auto token = activity.beginActivity("Realtime amplifier communications are enabled");
         ASSERT_TRUE(token);
-        EXPECT_EQ(fake.lastArguments, (QStringList{"sleep:idle", "Quorvane",
-                                                   "Realtime amplifier communications are enabled", "block"}));
+        EXPECT_EQ(fake.lastArguments,
+                  (QStringList{"sleep:idle", "Quorvane", "Realtime amplifier communications are enabled", "block"}));
         ASSERT_NE(fake.readEnd, -1);
         EXPECT_FALSE(writerClosed(fake.readEnd, 100));
         EXPECT_TRUE(log().lines().empty());

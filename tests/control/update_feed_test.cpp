@@ -18,9 +18,16 @@ TEST(UpdateFeed, VersionsCompareByNumberPerPart)
         std::optional<int> sign;
     };
     const std::vector<Case> cases = {
-        {"1.10", "1.9", 1}, {"1.0", "1.0.0", 0}, {"1.0.1", "1.0", 1}, {"2", "10", -1},
-        {"1.2.3.4", "1.2.3.5", -1}, {"Unknown", "1.0", std::nullopt}, {"1..2", "1.2", std::nullopt},
-        {"1.2.3.4.5", "1", std::nullopt}, {"", "1", std::nullopt}, {"-1", "1", std::nullopt},
+        {"1.10", "1.9", 1},
+        {"1.0", "1.0.0", 0},
+        {"1.0.1", "1.0", 1},
+        {"2", "10", -1},
+        {"1.2.3.4", "1.2.3.5", -1},
+        {"Unknown", "1.0", std::nullopt},
+        {"1..2", "1.2", std::nullopt},
+        {"1.2.3.4.5", "1", std::nullopt},
+        {"", "1", std::nullopt},
+        {"-1", "1", std::nullopt},
     };
     for (const auto& c : cases) {
         auto r = updatefeed::compareVersions(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
@@ -37,8 +44,8 @@ TEST(UpdateFeed, VersionsCompareByNumberPerPart)
 TEST(UpdateFeed, APageThatCanReadAsAnotherAddressIsNotOffered)
 {
     struct Case {
-        const char* page;  // as the feed's JSON text holds it
-        const char* refusal;  // part of the error; empty: offered
+        const char* page;    // as the feed's JSON text holds it
+        const char* refusal; // part of the error; empty: offered
     };
     const std::vector<Case> cases = {
         {"https://example.org/quorvane/1.2", ""},

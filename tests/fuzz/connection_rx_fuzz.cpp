@@ -37,7 +37,7 @@ namespace {
 // request without sending it anywhere.
 class QuietTransport final : public NetworkTransport {
 public:
-    void setDelegate(CommunicationsDelegate*) override {}
+    void setDelegate(CommunicationsDelegate*) override { }
     bool Open(const QString&, uint16_t, enumNetworkProtocol) override { return true; }
     bool Close() override { return true; }
     bool Send(const QByteArray&) override { return true; }
@@ -81,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Fixture fixture;
     if (size < 2)
         return 0;
-    static constexpr enumInterfaceProtocols kProtocols[] = {
-        enumInterfaceProtocols::ExpertDefault, enumInterfaceProtocols::Expert1kfaRev20,
-        enumInterfaceProtocols::Expert1kfaRev20v1};
+    static constexpr enumInterfaceProtocols kProtocols[] = {enumInterfaceProtocols::ExpertDefault,
+                                                            enumInterfaceProtocols::Expert1kfaRev20,
+                                                            enumInterfaceProtocols::Expert1kfaRev20v1};
     const enumInterfaceProtocols protocol = kProtocols[data[0] % 3];
     const bool catchUpEveryPiece = (data[1] & 0x08) != 0;
     const bool tickEveryPiece = (data[1] & 0x10) != 0;

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ModbusResponseCheck last = CheckModbusResponse(received);
     while (!last.result && received.size() < sent.size()) {
         check(last.missing > 0);
-        const qsizetype n = std::min<qsizetype>({qsizetype{last.missing}, qsizetype{step}, sent.size() - received.size()});
+        const qsizetype n =
+            std::min<qsizetype>({qsizetype{last.missing}, qsizetype{step}, sent.size() - received.size()});
         received += sent.mid(received.size(), n);
         last = CheckModbusResponse(received);
     }

@@ -36,8 +36,7 @@ void checkFrame(const Type1_SPEERx& f)
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     // A short reply (a status or LCD identifier may also come as one).
     check(f.Message.size() == 1 && f.Checksum.size() == 1 && f.Message[0] == f.Checksum[0]);

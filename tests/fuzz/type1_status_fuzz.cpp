@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(record.MsgPresent);
     if (!record.Model.empty()) {
         check(!record.Band.empty() && !record.Antenna.empty() && !record.RxAntenna.empty());
-        check(endsWithDegree(record.TempUpper) && endsWithDegree(record.TempLower) && endsWithDegree(record.TempCombiner));
+        check(endsWithDegree(record.TempUpper) && endsWithDegree(record.TempLower)
+              && endsWithDegree(record.TempCombiner));
     } else {
         Type1_structStatusMessage empty;
         empty.MsgPresent = true;

@@ -26,7 +26,7 @@ std::size_t codePoints(const std::string& text)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -44,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Type2_SPEEStatus status(frame, protocol);
     status.Decode();
 
-    Type2_LCDProcessor processor(protocol, [](std::string_view, std::string_view, std::string_view,
-                                              std::string_view) {});
+    Type2_LCDProcessor processor(protocol,
+                                 [](std::string_view, std::string_view, std::string_view, std::string_view) {});
     const LCDMatrix matrix = processor.renderScreen(status, counter);
     const std::string text = Type2_LCDProcessor::lcdText(matrix);
     const bool noScreen = matrix.empty() && protocol == enumInterfaceProtocols::ExpertDefault
-                          && status.smp.view.displayCategory == Type2_LCDDisplayCategory::SetAntenna;
+        && status.smp.view.displayCategory == Type2_LCDDisplayCategory::SetAntenna;
     if (!noScreen && (matrix.size() != 360 || codePoints(text) != 327))
         std::abort();
 
@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int alignment = rest[3] & 0x03;
         const std::string_view body(reinterpret_cast<const char*>(rest + 4), left - 4);
         Type2_LCDProcessor::putText(scratch, column, row, width, alignment, body, (rest[3] & 0x04) != 0);
-        Type2_LCDProcessor::putBytes(scratch, column, row,
-                                     std::span<const std::uint8_t>(rest + 4, left - 4), (rest[3] & 0x08) != 0);
+        Type2_LCDProcessor::putBytes(scratch, column, row, std::span<const std::uint8_t>(rest + 4, left - 4),
+                                     (rest[3] & 0x08) != 0);
         Type2_LCDProcessor::drawBox(scratch, column, row, width, alignment + row);
         Type2_LCDProcessor::drawRule(scratch, column, row, width, rest[3]);
         Type2_LCDProcessor::drawCaption(scratch, row, body);

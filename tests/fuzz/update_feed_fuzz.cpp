@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 check(updatefeed::compareVersions(running, r.latestVersion) == -*newer);
             break;
         }
-        case UpdateCheckResult::Outcome::Off:
-            check(false);
+        case UpdateCheckResult::Outcome::Off: check(false);
         }
     }
     return 0;

@@ -47,8 +47,8 @@ TEST(ConnectionLog, ALargeReadIsLoggedInBoundedLinesAndNoFilePassesItsLimit)
     for (qsizetype i = 0; i < read.size(); ++i)
         read[i] = static_cast<char>(i % 251);
     {
-        Connection connection(qvstore::Uuid::random(), enumInterfaceProtocols::ExpertDefault,
-                              enumInterfaceType::Serial, logger);
+        Connection connection(qvstore::Uuid::random(), enumInterfaceProtocols::ExpertDefault, enumInterfaceType::Serial,
+                              logger);
         connection.connectionReceivedData(read);
     }
     logger.Flush();
@@ -71,8 +71,9 @@ TEST(ConnectionLog, ALargeReadIsLoggedInBoundedLinesAndNoFilePassesItsLimit)
     ASSERT_EQ(dump.size(), 64u);
     for (std::size_t i = 0; i < dump.size(); ++i) {
         const qsizetype from = static_cast<qsizetype>(i) * kHexDumpBytesPerLine;
-        EXPECT_EQ(dump[i], "Received 65536 Bytes, part " + std::to_string(i + 1) + " of 64: "
-                               + hexDump(read, from, kHexDumpBytesPerLine))
+        EXPECT_EQ(dump[i],
+                  "Received 65536 Bytes, part " + std::to_string(i + 1)
+                      + " of 64: " + hexDump(read, from, kHexDumpBytesPerLine))
             << i;
     }
 }

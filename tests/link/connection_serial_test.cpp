@@ -39,8 +39,7 @@ protected:
         row->setBitRate(12345);
         const auto protocol = family == ampsim::Family::Type1 ? enumInterfaceProtocols::ExpertDefault
                                                               : enumInterfaceProtocols::Expert1kfaRev20;
-        conn = std::make_unique<Connection>(qvstore::Uuid::random(), protocol, enumInterfaceType::Serial,
-                                            log.logger());
+        conn = std::make_unique<Connection>(qvstore::Uuid::random(), protocol, enumInterfaceType::Serial, log.logger());
         conn->serial.setModemLines(lines);
         conn->setTickSource(ticks); // never ticked: no polls unless a test queues them
         conn->setDbConnection(row);
@@ -101,7 +100,8 @@ TEST_F(SerialConnectionTest, StartAndStopLogTheirLinesAndEndAtInterfaceClosed)
     EXPECT_EQ(conn->state.State(), enumStateModelStates::InterfaceClosed);
     EXPECT_FALSE(conn->serial.State());
     EXPECT_TRUE(conn->stopTimedMessage());
-    ASSERT_TRUE(waitUntil([&] { return conn->requestMessageStream()->hasEnded() && conn->responseMessageStream()->hasEnded(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return conn->requestMessageStream()->hasEnded() && conn->responseMessageStream()->hasEnded(); }));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(conn->Stop()); // already closed
     EXPECT_EQ(connectionLines("Stop()"),
@@ -134,8 +134,8 @@ TEST_F(SerialConnectionTest, StartAndStopLogTheirLinesAndEndAtInterfaceClosed)
 TEST_F(SerialConnectionTest, RequestsLeaveInQueueOrderAndEveryReplyReachesTheMainThread)
 {
     make(ampsim::Family::Type1);
-    sim->setChunking(5, 1ms);             // replies split over many reads
-    sim->setNoiseBeforeReplies(13);       // and garbage between them
+    sim->setChunking(5, 1ms);       // replies split over many reads
+    sim->setNoiseBeforeReplies(13); // and garbage between them
     ASSERT_TRUE(conn->Start());
     using R = enumRequestMessageType;
     const std::vector<std::pair<enumRequestPriority, R>> queued = {
@@ -157,8 +157,8 @@ TEST_F(SerialConnectionTest, RequestsLeaveInQueueOrderAndEveryReplyReachesTheMai
         seen.push_back(f->Type1.Operation);
     }
     using A = Type1_enumResponseID;
-    EXPECT_EQ(seen, (std::vector<A>{A::Status, A::Operate, A::LCD, A::BandPlus, A::Antenna, A::Status, A::Tune,
-                                    A::LCD}));
+    EXPECT_EQ(seen,
+              (std::vector<A>{A::Status, A::Operate, A::LCD, A::BandPlus, A::Antenna, A::Status, A::Tune, A::LCD}));
     EXPECT_EQ(sim->model().band, 6);
     const auto sending = connectionLines("asyncStreamConsumer()");
     ASSERT_GE(sending.size(), 2u);
@@ -265,7 +265,7 @@ TEST_F(SerialConnectionTest, StatusRecordsTransportEventsAndAnEmptyDelivery)
     s = conn->status();
     EXPECT_EQ(s.State, enumInfoMessages::Failed);
     EXPECT_EQ(s.EventID, enumInfoMessages::Failed);
-    EXPECT_EQ(s.txByteCount, 2); // counts stay
+    EXPECT_EQ(s.txByteCount, 2);                                           // counts stay
     EXPECT_EQ(conn->state.State(), enumStateModelStates::InterfaceClosed); // link state untouched
 }
 
@@ -423,9 +423,10 @@ TEST_F(SerialConnectionTest, SendOffIsSkippedWhenTheLinesWakeTheAmplifier)
     EXPECT_EQ(conn->state.State(), enumStateModelStates::InterfaceClosed);
     const auto stop = connectionLines("Stop()");
     ASSERT_EQ(stop.size(), 3u);
-    EXPECT_EQ(stop[1], "Connection is configured to awaken amplifier using RTS or DTR.  Sending Off is not "
-                       "necessary. Connection: "
-                           + id);
+    EXPECT_EQ(stop[1],
+              "Connection is configured to awaken amplifier using RTS or DTR.  Sending Off is not "
+              "necessary. Connection: "
+                  + id);
     spin(20ms);
     EXPECT_EQ(sim->requestCount(), 0u);
 }
@@ -502,7 +503,8 @@ private:
                 }
             }
             if (sending && (p.revents & POLLOUT)) {
-                const ssize_t n = ::write(fd, pending.constData() + offset, static_cast<std::size_t>(pending.size() - offset));
+                const ssize_t n =
+                    ::write(fd, pending.constData() + offset, static_cast<std::size_t>(pending.size() - offset));
                 if (n > 0) {
                     offset += n;
                     written_ = static_cast<uint32_t>((next - (pending.size() - offset) / floodtest::kFrameBytes));
@@ -687,8 +689,8 @@ TEST_F(SerialReopenTest, ADeviceThatGoesAwayIsOpenedAgainWhenItComesBack)
     EXPECT_TRUE(conn->serial.State());
     EXPECT_EQ(lines->calls(), firstLines);
     EXPECT_EQ(conn->serial.bitRate(), enumSerialBitRate::B115200);
-    EXPECT_TRUE(log.contains("INFO Main Connection SerialReopen(): Serial interface " + link
-                             + " is back. Connection: " + id));
+    EXPECT_TRUE(
+        log.contains("INFO Main Connection SerialReopen(): Serial interface " + link + " is back. Connection: " + id));
     ASSERT_TRUE(answered(second));
     EXPECT_EQ(second.requestCodes(), (std::vector<uint8_t>{0x90})); // the Operate queued while gone is not among them
 

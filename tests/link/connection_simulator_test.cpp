@@ -12,8 +12,8 @@
 #include <QElapsedTimer>
 
 #include <arpa/inet.h>
-#include <poll.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <gtest/gtest.h>
@@ -82,8 +82,8 @@ TEST(AmpSim, Type1OverTcpAnswersFromTheModelAndRecordsEveryRequest)
     EXPECT_EQ(display, fixture);
 
     // Bytes split anywhere, with junk between, still make requests.
-    const QByteArray two = QByteArray("\x01\x55", 2) + ampsim::AmpSim::type1Request(0x03)
-        + ampsim::AmpSim::type1Request(0x0A);
+    const QByteArray two =
+        QByteArray("\x01\x55", 2) + ampsim::AmpSim::type1Request(0x03) + ampsim::AmpSim::type1Request(0x0A);
     client.write(two.left(4));
     client.write(two.mid(4));
     EXPECT_EQ(client.read(12), ampsim::AmpSim::type1ShortReply(0x03) + ampsim::AmpSim::type1ShortReply(0x0A));
@@ -174,8 +174,9 @@ TEST(AmpSim, ANetworkConnectionTalksToItOverLoopback)
     conn.QueueRequest(enumRequestPriority::Urgent, enumRequestMessageType::Operate);
     conn.QueueRequest(enumRequestPriority::Routine, enumRequestMessageType::GetLCD);
     ASSERT_TRUE(linktest::waitUntil([&] { return seen.size() >= 3; }));
-    EXPECT_EQ(seen, (std::vector<Type1_enumResponseID>{Type1_enumResponseID::Status, Type1_enumResponseID::Operate,
-                                                        Type1_enumResponseID::LCD}));
+    EXPECT_EQ(seen,
+              (std::vector<Type1_enumResponseID>{Type1_enumResponseID::Status, Type1_enumResponseID::Operate,
+                                                 Type1_enumResponseID::LCD}));
     EXPECT_EQ(sim.requestCodes(), (std::vector<uint8_t>{0x90, 0x0D, 0x80}));
     EXPECT_EQ(conn.state.State(), enumStateModelStates::Connected);
     EXPECT_TRUE(conn.Stop());

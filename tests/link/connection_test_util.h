@@ -33,7 +33,7 @@ using testsupport::RecordingDelegate;
 // (a set that changes no line is recorded as "set").
 class RecordingModemLines final : public ModemLines {
 public:
-    explicit RecordingModemLines(int initial = TIOCM_RTS | TIOCM_DTR) : bits_(initial) {}
+    explicit RecordingModemLines(int initial = TIOCM_RTS | TIOCM_DTR) : bits_(initial) { }
 
     bool get(int, int& bits) override
     {
@@ -117,7 +117,8 @@ public:
         ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
         char buffer[4096];
         while (static_cast<std::size_t>(out.size()) < count && timer.elapsed() < timeout.count()) {
-            const ssize_t n = ::read(master_, buffer, std::min(sizeof buffer, count - static_cast<std::size_t>(out.size())));
+            const ssize_t n =
+                ::read(master_, buffer, std::min(sizeof buffer, count - static_cast<std::size_t>(out.size())));
             if (n > 0)
                 out.append(buffer, n);
             else

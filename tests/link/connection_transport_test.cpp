@@ -27,7 +27,7 @@ using nettest::waitFor;
 // into order with the connection's own log lines.
 class RecordingTransport final : public NetworkTransport {
 public:
-    explicit RecordingTransport(FileLogger& logger) : logger_(logger) {}
+    explicit RecordingTransport(FileLogger& logger) : logger_(logger) { }
 
     void setDelegate(CommunicationsDelegate* delegate) override { delegate_ = delegate; }
     bool Open(const QString& address, uint16_t port, enumNetworkProtocol) override
@@ -159,8 +159,9 @@ TEST_F(TransportSeam, StopClosesTheTransportThenTheLinkThenSleeps)
 {
     ASSERT_TRUE(connection_->Start());
     ASSERT_TRUE(connection_->Stop());
-    EXPECT_EQ(closeSteps(), (std::vector<std::string>{"Transport stopReceiving(): ", "Transport Close(): ",
-                                                      "Test StateChanged(): InterfaceClosed", sleepLine()}));
+    EXPECT_EQ(closeSteps(),
+              (std::vector<std::string>{"Transport stopReceiving(): ", "Transport Close(): ",
+                                        "Test StateChanged(): InterfaceClosed", sleepLine()}));
     EXPECT_TRUE(gatewayAnswered());
 }
 
@@ -169,8 +170,9 @@ TEST_F(TransportSeam, OffReplyClosesTheTransportThenSleepsThenTheLink)
     ASSERT_TRUE(connection_->Start());
     transport_->deliver(ampsim::AmpSim::type1ShortReply(0x0A));
     ASSERT_TRUE(waitFor([&] { return connection_->state.State() == enumStateModelStates::InterfaceClosed; }));
-    EXPECT_EQ(closeSteps(), (std::vector<std::string>{"Transport stopReceiving(): ", "Transport Close(): ",
-                                                      sleepLine(), "Test StateChanged(): InterfaceClosed"}));
+    EXPECT_EQ(closeSteps(),
+              (std::vector<std::string>{"Transport stopReceiving(): ", "Transport Close(): ", sleepLine(),
+                                        "Test StateChanged(): InterfaceClosed"}));
     EXPECT_TRUE(gatewayAnswered());
 }
 

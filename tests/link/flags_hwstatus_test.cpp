@@ -28,8 +28,8 @@ public:
     {
         std::map<std::string, int> counts;
         const std::pair<const char*, SignalCount*> spies[] = {
-            {"flags", &flags_}, {"operate", &operate_}, {"set", &set_},
-            {"transmit", &transmit_}, {"tune", &tune_}, {"alarm", &alarm_},
+            {"flags", &flags_},       {"operate", &operate_}, {"set", &set_},
+            {"transmit", &transmit_}, {"tune", &tune_},       {"alarm", &alarm_},
         };
         for (auto [name, spy] : spies) {
             if (spy->count() > 0)
@@ -127,12 +127,9 @@ struct Type2Case {
 TEST(HWStatusFlags, Type2StateToByte)
 {
     const Type2Case cases[] = {
-        {type2(true, true, false, false, false), 0x88},
-        {type2(false, true, false, false, false), 0x08},
-        {type2(false, true, true, true, false), 0x58},
-        {type2(true, true, true, true, true), 0xF8},
-        {type2(true, false, true, true, false), 0xD0},
-        {type2(false, false, true, false, true), 0x30},
+        {type2(true, true, false, false, false), 0x88},   {type2(false, true, false, false, false), 0x08},
+        {type2(false, true, true, true, false), 0x58},    {type2(true, true, true, true, true), 0xF8},
+        {type2(true, false, true, true, false), 0xD0},    {type2(false, false, true, false, true), 0x30},
         {type2(false, false, false, false, false), 0x00},
     };
     for (const auto& c : cases) {

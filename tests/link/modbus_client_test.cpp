@@ -156,8 +156,8 @@ TEST(ModbusRequest, LaysOutHeaderAndWriteRequestHighByteFirst)
         {2, 0x42, 0xFFFF, 1, bytes({0x00, 0x00, 0x00, 0x06, 0x02, 0x42, 0xFF, 0xFF, 0x00, 0x01})},
     };
     for (const Case& c : cases) {
-        const QByteArray request = BuildModbusRequest(c.unit, c.function, c.reg, c.value,
-                                                      [] { return std::uint64_t(0x1122334455667788); });
+        const QByteArray request =
+            BuildModbusRequest(c.unit, c.function, c.reg, c.value, [] { return std::uint64_t(0x1122334455667788); });
         ASSERT_EQ(request.size(), 12);
         // Only the low 16 bits of the random number make the transaction.
         EXPECT_EQ(request.left(2), bytes({0x77, 0x88}));
@@ -182,7 +182,7 @@ TEST(ModbusResponseCheck, ReadsHeaderThenAnnouncedBodyAndJudgesTheFunctionCode)
         int missing;
         const char* errorDomain; // nullptr: no verdict yet or a response
         int errorCode;
-        qsizetype responseSize;  // -1: no verdict yet
+        qsizetype responseSize; // -1: no verdict yet
     };
     const QByteArray echo = bytes({0x12, 0x34, 0x00, 0x00, 0x00, 0x06, 0x01, 0x05, 0x00, 0x00, 0xFF, 0x00});
     const Case cases[] = {

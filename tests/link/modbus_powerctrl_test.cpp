@@ -143,8 +143,8 @@ TEST_F(ModbusPowerCtrl, DefaultWakeAndSleepSwitchCoilZeroAndLogTheEcho)
     auto sleep = peer_.requests()[1];
     EXPECT_EQ(std::vector<std::uint8_t>(sleep.begin() + 2, sleep.end()),
               (std::vector<std::uint8_t>{0x00, 0x00, 0x00, 0x06, 0x01, 0x05, 0x00, 0x00, 0x00, 0x00}));
-    EXPECT_TRUE(waitForLog("Send of Modbus message succeeded. Connection: " + id_ + ", Response: " + hex(sleep)
-                           + "\n"));
+    EXPECT_TRUE(
+        waitForLog("Send of Modbus message succeeded. Connection: " + id_ + ", Response: " + hex(sleep) + "\n"));
     EXPECT_FALSE(peer_.coil(0));
 }
 
@@ -174,8 +174,8 @@ TEST_F(ModbusPowerCtrl, ExceptionReplyAndRefusalAreLoggedAsFailures)
     // The exception reply echoes the transaction and unit, flags the
     // function and names the exception.
     const std::vector<std::uint8_t> reply{request[0], request[1], 0x00, 0x00, 0x00, 0x03, 0x01, 0x85, 0x02};
-    EXPECT_TRUE(waitForLog("ERROR Background Connection PowerCtrl(): Send of Modbus message failed. Connection: "
-                           + id_ + ", Error: Modbus exception 2, Response: " + hex(reply) + "\n"));
+    EXPECT_TRUE(waitForLog("ERROR Background Connection PowerCtrl(): Send of Modbus message failed. Connection: " + id_
+                           + ", Error: Modbus exception 2, Response: " + hex(reply) + "\n"));
     EXPECT_FALSE(logHas("succeeded"));
 
     row_->setModBusTcpPort(nettest::freePort());

@@ -26,7 +26,10 @@ inline bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds
     return testsupport::waitUntil(done, timeout);
 }
 
-inline std::uint16_t freePort() { return testsupport::freeLoopbackPort(); }
+inline std::uint16_t freePort()
+{
+    return testsupport::freeLoopbackPort();
+}
 
 // A temporary folder with the XDG variables pointed into it and a DEBUG
 // logger under its logs/; a derived SetUp calls this one first and returns

@@ -170,8 +170,8 @@ TEST_F(NetworkLink, InvalidEndpointIsRefusedButStored)
         QString address;
         uint16_t port;
     };
-    const Case cases[] = {{"1.2.3", 4196}, {"192.168.1.300", 4196}, {"adapter", 4196}, {"", 4196},
-                          {"[::1]", 4196},  {"127.0.0.1", 0}};
+    const Case cases[] = {{"1.2.3", 4196}, {"192.168.1.300", 4196}, {"adapter", 4196},
+                          {"", 4196},      {"[::1]", 4196},         {"127.0.0.1", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address.toStdString() + ":" + std::to_string(c.port));
         EXPECT_FALSE(network_->Open(c.address, c.port, enumNetworkProtocol::TCP));
@@ -248,10 +248,12 @@ TEST_F(NetworkLink, SendsBeyondWhatTheKernelTakesLeaveWholeAndInOrder)
         expected += frame;
     }
     QByteArray arrived;
-    ASSERT_TRUE(waitFor([&] {
-        arrived += peer->readAll();
-        return arrived.size() >= expected.size();
-    }, 60s));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            arrived += peer->readAll();
+            return arrived.size() >= expected.size();
+        },
+        60s));
     EXPECT_TRUE(arrived == expected);
     int sentReports = 0;
     for (const Event& e : delegate_.events())

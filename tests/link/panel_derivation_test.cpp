@@ -11,11 +11,10 @@ namespace {
 std::string enables(const UIProperties& u)
 {
     const bool values[] = {
-        u.bBacklightEnabled(), u.bOperateEnabled(), u.bRFPowerEnabled(), u.bTuneEnabled(),
-        u.bInputEnabled(),     u.bAntennaEnabled(), u.bBandPlusEnabled(), u.bBandMinusEnabled(),
-        u.bLMinusEnabled(),    u.bLPlusEnabled(),   u.bCMinusEnabled(),  u.bCPlusEnabled(),
-        u.bMinusEnabled(),     u.bPlusEnabled(),    u.bCatEnabled(),     u.bDisplayEnabled(),
-        u.bSetEnabled(),
+        u.bBacklightEnabled(), u.bOperateEnabled(),  u.bRFPowerEnabled(),   u.bTuneEnabled(),   u.bInputEnabled(),
+        u.bAntennaEnabled(),   u.bBandPlusEnabled(), u.bBandMinusEnabled(), u.bLMinusEnabled(), u.bLPlusEnabled(),
+        u.bCMinusEnabled(),    u.bCPlusEnabled(),    u.bMinusEnabled(),     u.bPlusEnabled(),   u.bCatEnabled(),
+        u.bDisplayEnabled(),   u.bSetEnabled(),
     };
     std::string s;
     for (bool v : values)
@@ -26,8 +25,8 @@ std::string enables(const UIProperties& u)
 // Tune, Set, Operate, TxRx colours as their names.
 std::string colours(const UIProperties& u)
 {
-    return std::string(ColourName(u.TuneColour())) + "/" + std::string(ColourName(u.SetColour())) + "/" +
-           std::string(ColourName(u.OperateColour())) + "/" + std::string(ColourName(u.TxRxColour()));
+    return std::string(ColourName(u.TuneColour())) + "/" + std::string(ColourName(u.SetColour())) + "/"
+        + std::string(ColourName(u.OperateColour())) + "/" + std::string(ColourName(u.TxRxColour()));
 }
 
 } // namespace
@@ -42,22 +41,69 @@ struct Golden {
 // Index: case number (transmit 1, operate 2, set 4, tune 8); null keys mean
 // nothing but the alarm colour is written.
 const Golden kGolden[16] = {
-    /* 0  */ {"11111111" "0000XX" "111", "Clear/Clear/Clear/Clear"},
-    /* 1  */ {"00010000" "000000" "010", "Clear/Clear/Clear/Red"},
-    /* 2  */ {"11111000" "000011" "010", "Clear/Clear/Yellow/Clear"},
-    /* 3  */ {"00010000" "000000" "010", "Clear/Clear/Yellow/Red"},
-    /* 4  */ {"00011000" "111111" "011", "Clear/Green/Clear/Clear"},
-    /* 5  */ {"00010000" "111111" "001", "Clear/Green/Clear/Red"},
+    /* 0  */ {"11111111"
+              "0000XX"
+              "111",
+              "Clear/Clear/Clear/Clear"},
+    /* 1  */
+    {"00010000"
+     "000000"
+     "010",
+     "Clear/Clear/Clear/Red"},
+    /* 2  */
+    {"11111000"
+     "000011"
+     "010",
+     "Clear/Clear/Yellow/Clear"},
+    /* 3  */
+    {"00010000"
+     "000000"
+     "010",
+     "Clear/Clear/Yellow/Red"},
+    /* 4  */
+    {"00011000"
+     "111111"
+     "011",
+     "Clear/Green/Clear/Clear"},
+    /* 5  */
+    {"00010000"
+     "111111"
+     "001",
+     "Clear/Green/Clear/Red"},
     /* 6  */ {nullptr, nullptr},
     /* 7  */ {nullptr, nullptr},
-    /* 8  */ {"00010000" "000000" "000", "Yellow/Clear/Clear/Clear"},
-    /* 9  */ {"00010000" "000000" "000", "Yellow/Clear/Clear/Red"},
+    /* 8  */
+    {"00010000"
+     "000000"
+     "000",
+     "Yellow/Clear/Clear/Clear"},
+    /* 9  */
+    {"00010000"
+     "000000"
+     "000",
+     "Yellow/Clear/Clear/Red"},
     /* 10 */ {nullptr, nullptr},
-    /* 11 */ {"00010000" "000000" "000", "Yellow/Clear/Yellow/Red"},
-    /* 12 */ {"00011000" "111111" "001", "Yellow/Green/Clear/Clear"},
-    /* 13 */ {"00011000" "111111" "001", "Yellow/Green/Clear/Red"},
+    /* 11 */
+    {"00010000"
+     "000000"
+     "000",
+     "Yellow/Clear/Yellow/Red"},
+    /* 12 */
+    {"00011000"
+     "111111"
+     "001",
+     "Yellow/Green/Clear/Clear"},
+    /* 13 */
+    {"00011000"
+     "111111"
+     "001",
+     "Yellow/Green/Clear/Red"},
     /* 14 */ {nullptr, nullptr},
-    /* 15 */ {"00011000" "111111" "001", "Yellow/Green/Yellow/Red"},
+    /* 15 */
+    {"00011000"
+     "111111"
+     "001",
+     "Yellow/Green/Yellow/Red"},
 };
 
 std::string expectedKeys(const char* golden, bool extraBit)
@@ -76,8 +122,7 @@ TEST(PanelDerivation, GoldenTableOverEveryCaseExtraAndAlarm)
         for (uint8_t extra : {uint8_t(0x00), uint8_t(0x80), uint8_t(0x7F), uint8_t(0xFF)}) {
             for (bool alarm : {false, true}) {
                 const uint8_t flags = static_cast<uint8_t>((caseNumber << 3) | (alarm ? 0x80 : 0));
-                SCOPED_TRACE(testing::Message() << "flags=0x" << std::hex << int(flags) << " extra=0x"
-                                                << int(extra));
+                SCOPED_TRACE(testing::Message() << "flags=0x" << std::hex << int(flags) << " extra=0x" << int(extra));
                 UIProperties u;
                 applyPanelDerivation(u, flags, extra);
                 EXPECT_EQ(u.AlarmColour(), alarm ? Colour::red() : Colour::clear());
@@ -97,8 +142,8 @@ TEST(PanelDerivation, GoldenTableOverEveryCaseExtraAndAlarm)
 
 TEST(PanelDerivation, NonWritingBytesKeepPreviousValues)
 {
-    for (uint8_t flags : {uint8_t(0x30), uint8_t(0x38), uint8_t(0x50), uint8_t(0x70), uint8_t(0x01),
-                          uint8_t(0x02), uint8_t(0x04), uint8_t(0x1F), uint8_t(0xB0), uint8_t(0x81)}) {
+    for (uint8_t flags : {uint8_t(0x30), uint8_t(0x38), uint8_t(0x50), uint8_t(0x70), uint8_t(0x01), uint8_t(0x02),
+                          uint8_t(0x04), uint8_t(0x1F), uint8_t(0xB0), uint8_t(0x81)}) {
         SCOPED_TRACE(testing::Message() << "flags=0x" << std::hex << int(flags));
         UIProperties u;
         applyPanelDerivation(u, 0x18, 0); // operate while transmitting

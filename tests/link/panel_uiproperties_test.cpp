@@ -4,8 +4,8 @@
 #include "link/UIProperties.h"
 
 #include "link/state_signal_count.h"
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -24,9 +24,8 @@ Type2_SPEEStatus decodeType2(const std::vector<uint8_t>& wire)
 
 // The operating, receiving, alarm-free status of the protocol description.
 const std::vector<uint8_t> kWorkedStatus{
-    0xAA, 0xAA, 0xAA, 0x1E, 0xA1, 0x92, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x41, 0x03, 0x34, 0x12, 0x12, 0x9B, 0x00, 0x2A, 0x88, 0x13, 0x64, 0x00,
-    0xE2, 0x01, 0xD7, 0x00, 0x4E,
+    0xAA, 0xAA, 0xAA, 0x1E, 0xA1, 0x92, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x41, 0x03, 0x34, 0x12, 0x12, 0x9B, 0x00, 0x2A, 0x88, 0x13, 0x64, 0x00, 0xE2, 0x01, 0xD7, 0x00, 0x4E,
 };
 
 TEST(UIProperties, FreshObject)
@@ -38,15 +37,14 @@ TEST(UIProperties, FreshObject)
     ASSERT_TRUE(u.flags());
     EXPECT_EQ(u.flags()->flags(), 0);
     EXPECT_TRUE(u.unknownBytes().isEmpty());
-    for (Colour c : {u.CommsInterfaceColour(), u.OperateColour(), u.TuneColour(), u.TxRxColour(),
-                     u.AlarmColour(), u.SetColour()})
+    for (Colour c :
+         {u.CommsInterfaceColour(), u.OperateColour(), u.TuneColour(), u.TxRxColour(), u.AlarmColour(), u.SetColour()})
         EXPECT_EQ(c, Colour::clear());
     EXPECT_TRUE(u.LCDContent().isEmpty());
-    EXPECT_FALSE(u.bBacklightEnabled() || u.bOperateEnabled() || u.bRFPowerEnabled() || u.bTuneEnabled() ||
-                 u.bInputEnabled() || u.bAntennaEnabled() || u.bBandPlusEnabled() || u.bBandMinusEnabled() ||
-                 u.bLMinusEnabled() || u.bLPlusEnabled() || u.bCMinusEnabled() || u.bCPlusEnabled() ||
-                 u.bMinusEnabled() || u.bPlusEnabled() || u.bCatEnabled() || u.bDisplayEnabled() ||
-                 u.bSetEnabled());
+    EXPECT_FALSE(u.bBacklightEnabled() || u.bOperateEnabled() || u.bRFPowerEnabled() || u.bTuneEnabled()
+                 || u.bInputEnabled() || u.bAntennaEnabled() || u.bBandPlusEnabled() || u.bBandMinusEnabled()
+                 || u.bLMinusEnabled() || u.bLPlusEnabled() || u.bCMinusEnabled() || u.bCPlusEnabled()
+                 || u.bMinusEnabled() || u.bPlusEnabled() || u.bCatEnabled() || u.bDisplayEnabled() || u.bSetEnabled());
     EXPECT_EQ(u.TxMessageCount(), 0u);
     EXPECT_EQ(u.RxMessageCount(), 0u);
     EXPECT_TRUE(u.TimeOfLastResponse().isEmpty());
@@ -172,7 +170,8 @@ TEST(UIProperties, FillStatusFromType2Conversions)
              EXPECT_EQ(r.SWRATU, "");
              EXPECT_EQ(r.SWRANT, "");
          }},
-        {"one decimal", [](Type2_SPEEStatus& s) {
+        {"one decimal",
+         [](Type2_SPEEStatus& s) {
              s.smp.configuration.fFwdPower = 12.34f;
              s.smp.configuration.fVoltage = 0;
          },
@@ -180,7 +179,8 @@ TEST(UIProperties, FillStatusFromType2Conversions)
              EXPECT_EQ(r.OutputPower, "12.3");
              EXPECT_EQ(r.VPA, "0.0");
          }},
-        {"standby alarm transmit", [](Type2_SPEEStatus& s) {
+        {"standby alarm transmit",
+         [](Type2_SPEEStatus& s) {
              s.smp.state.OperateMode = enumOperateMode::Standby;
              s.smp.state.TransmitMode = enumTransmitMode::Transmit;
              s.smp.state.alarm = Type2_enumAlarmState::Alarm;

@@ -8,8 +8,8 @@
 #include "link/connection_test_util.h"
 #include "peers/ampsim/AmpSim.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -27,9 +27,8 @@ class PollEndToEnd : public ::testing::Test {
 protected:
     void open(enumInterfaceProtocols protocol)
     {
-        sim = std::make_unique<ampsim::AmpSim>(protocol == enumInterfaceProtocols::ExpertDefault
-                                                   ? ampsim::Family::Type1
-                                                   : ampsim::Family::Type2);
+        sim = std::make_unique<ampsim::AmpSim>(
+            protocol == enumInterfaceProtocols::ExpertDefault ? ampsim::Family::Type1 : ampsim::Family::Type2);
         const std::string path = sim->startPty();
         ASSERT_FALSE(path.empty());
         connection = std::make_unique<Connection>(qvstore::Uuid::random(), protocol, enumInterfaceType::Serial,

@@ -3,9 +3,9 @@
 #include "common/QtTestSupport.h"
 
 #include <QObject>
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,14 +38,18 @@ public:
     {
     }
     Harness(enumInterfaceProtocols protocol, Script script, bool debugLines = true)
-        : clock_(std::make_shared<ManualClock>(kStart)), protocol_(protocol), script_(script)
+        : clock_(std::make_shared<ManualClock>(kStart)),
+          protocol_(protocol),
+          script_(script)
     {
         state.setState(enumStateModelStates::Disconnected);
         PollContext c;
         c.id = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
         c.stopRequested = [this] { return stop; };
         c.protocol = [this] { return protocol_; };
-        c.queueRequest = [this](enumRequestMessageType r) { onRequest(r == enumRequestMessageType::GetStatus ? 'S' : 'L'); };
+        c.queueRequest = [this](enumRequestMessageType r) {
+            onRequest(r == enumRequestMessageType::GetStatus ? 'S' : 'L');
+        };
         c.sendType2Status = [this] { onRequest('S'); };
         c.log = [this](enumLogLevel level, std::string_view function, const std::string& message) {
             logs.push_back(std::string(rawValue(level)) + " " + std::string(function) + ": " + message);
@@ -89,8 +93,8 @@ public:
 
     int countLogs(const std::string& needle) const
     {
-        return static_cast<int>(
-            std::count_if(logs.begin(), logs.end(), [&](const std::string& l) { return l.find(needle) != std::string::npos; }));
+        return static_cast<int>(std::count_if(
+            logs.begin(), logs.end(), [&](const std::string& l) { return l.find(needle) != std::string::npos; }));
     }
     std::optional<int> firstTickIn(enumStateModelStates s) const
     {
@@ -153,7 +157,10 @@ const auto T2 = enumInterfaceProtocols::Expert1kfaRev20;
 std::vector<Scenario> replyTimingScenarios()
 {
     return {
-        {"prompt replies", T1, {60ms, 230ms}, 25,
+        {"prompt replies",
+         T1,
+         {60ms, 230ms},
+         25,
          {{4, 'S'}, {6, 'L'}, {10, 'S'}, {12, 'L'}, {16, 'S'}, {18, 'L'}, {22, 'S'}, {24, 'L'}},
          std::nullopt,
          {{"GetStatus - RTT: 60ms. Connection: ", 3},
@@ -162,14 +169,20 @@ std::vector<Scenario> replyTimingScenarios()
           {"postponed", 0},
           {"GetStatus - request value is: nil. Connection: ", 1},
           {"GetLCD - request value is: nil. Connection: ", 1}}},
-        {"no replies", T1, {}, 100,
+        {"no replies",
+         T1,
+         {},
+         100,
          {{4, 'S'}, {6, 'L'}, {10, 'S'}, {30, 'L'}, {50, 'S'}, {70, 'L'}, {90, 'S'}},
          std::nullopt,
          {{"GetStatus->GetLCD separation adjusted from: 200ms, to: 2000ms. Connection: ", 1},
           {"GetLCD->GetStatus separation adjusted from: 400ms, to: 2000ms. Connection: ", 1},
           {"GetStatus - response value is: nil. Connection: ", 3},
           {"postponed", 0}}},
-        {"slow 450 and 730 ms replies", T1, {450ms, 730ms}, 55,
+        {"slow 450 and 730 ms replies",
+         T1,
+         {450ms, 730ms},
+         55,
          {{4, 'S'}, {6, 'L'}, {10, 'S'}, {15, 'L'}, {23, 'S'}, {28, 'L'}, {36, 'S'}, {41, 'L'}, {49, 'S'}, {54, 'L'}},
          std::nullopt,
          {{"GetStatus->GetLCD separation adjusted from: 200ms, to: 500ms. Connection: ", 1},
@@ -177,9 +190,22 @@ std::vector<Scenario> replyTimingScenarios()
           {"GetStatus - RTT: 450ms. Connection: ", 4},
           {"GetLCD - RTT: 730ms. Connection: ", 4},
           {"postponed", 0}}},
-        {"replies that stop", T1, {60ms, 230ms, 20}, 90,
-         {{4, 'S'}, {6, 'L'}, {10, 'S'}, {12, 'L'}, {16, 'S'}, {18, 'L'}, {22, 'S'}, {28, 'L'}, {40, 'S'}, {60, 'L'},
-          {68, 'S'}, {88, 'L'}},
+        {"replies that stop",
+         T1,
+         {60ms, 230ms, 20},
+         90,
+         {{4, 'S'},
+          {6, 'L'},
+          {10, 'S'},
+          {12, 'L'},
+          {16, 'S'},
+          {18, 'L'},
+          {22, 'S'},
+          {28, 'L'},
+          {40, 'S'},
+          {60, 'L'},
+          {68, 'S'},
+          {88, 'L'}},
          61,
          {{"GetLCD message send postponed. Last GetStatus response missing. Connection: ", 2},
           {"GetStatus message send postponed. Last GetLCD response missing. Connection: ", 2},
@@ -190,15 +216,32 @@ std::vector<Scenario> replyTimingScenarios()
           {"GetStatus->GetLCD separation adjusted from: 200ms, to: 600ms. Connection: ", 1},
           {"GetStatus->GetLCD separation adjusted from: 600ms, to: 2000ms. Connection: ", 1},
           {"GetLCD->GetStatus separation adjusted from: 400ms, to: 800ms. Connection: ", 1}}},
-        {"one lost display reply", T1, {60ms, 230ms, 1 << 30, 12}, 38,
+        {"one lost display reply",
+         T1,
+         {60ms, 230ms, 1 << 30, 12},
+         38,
          {{4, 'S'}, {6, 'L'}, {10, 'S'}, {12, 'L'}, {24, 'S'}, {26, 'L'}, {30, 'S'}, {32, 'L'}, {36, 'S'}, {38, 'L'}},
          std::nullopt,
          {{"GetStatus message send postponed. Last GetLCD response missing. Connection: ", 2},
           {"GetLCD - Time of Response message is earlier than time of Request message. Connection: ", 1},
           {"GetLCD message send postponed", 0}}},
-        {"Type 2 prompt then silent", T2, {50ms, std::nullopt, 21}, 66,
-         {{5, 'S'}, {10, 'S'}, {15, 'S'}, {20, 'S'}, {25, 'S'}, {30, 'S'}, {35, 'S'}, {40, 'S'}, {45, 'S'}, {50, 'S'},
-          {55, 'S'}, {60, 'S'}, {65, 'S'}},
+        {"Type 2 prompt then silent",
+         T2,
+         {50ms, std::nullopt, 21},
+         66,
+         {{5, 'S'},
+          {10, 'S'},
+          {15, 'S'},
+          {20, 'S'},
+          {25, 'S'},
+          {30, 'S'},
+          {35, 'S'},
+          {40, 'S'},
+          {45, 'S'},
+          {50, 'S'},
+          {55, 'S'},
+          {60, 'S'},
+          {65, 'S'}},
          61,
          {{"Itteration", 0}, {"TimedMsgSend", 0}}},
     };
@@ -347,7 +390,8 @@ TEST(PollScheduler, StopEndsAtTheNextTick)
     h.runTo(6);
     EXPECT_FALSE(h.scheduler->running());
     EXPECT_EQ(h.ticks.subscriberCount(), 0u);
-    EXPECT_EQ(h.logs.back(), "DEBUG Start(): Stopped send of timed messages. Connection: 0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
+    EXPECT_EQ(h.logs.back(),
+              "DEBUG Start(): Stopped send of timed messages. Connection: 0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
     h.stop = false;
     h.runTo(40);
     EXPECT_EQ(h.sent, (std::vector<Sent>{{4, 'S'}}));
@@ -361,8 +405,8 @@ TEST(PollScheduler, ResponseTimeToSeparation)
         int64_t n, status, lcd;
     };
     const Row rows[] = {
-        {0, 0, 2, 4},       {99.9, 1, 2, 4},     {100.5, 2, 2, 4},  {250, 3, 3, 4},  {480, 5, 5, 5},
-        {3999.9, 40, 40, 40}, {4000.5, 41, 4, 8}, {-250, 3, 3, 4},
+        {0, 0, 2, 4},   {99.9, 1, 2, 4},      {100.5, 2, 2, 4},   {250, 3, 3, 4},
+        {480, 5, 5, 5}, {3999.9, 40, 40, 40}, {4000.5, 41, 4, 8}, {-250, 3, 3, 4},
     };
     for (const auto& r : rows) {
         const int64_t n = PollScheduler::ticksFor(r.rtt);

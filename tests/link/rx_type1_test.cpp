@@ -67,8 +67,9 @@ protected:
 TEST_F(RxType1, UnknownReplyLogsOneLineAndChangesNothing)
 {
     process(ampsim::AmpSim::type1ShortReply(0x81)); // Unknown1
-    EXPECT_EQ(rxLines(), std::vector<std::string>{"Received unknown response message with timestamp: " + T +
-                                                  ".  Connection: " + id});
+    EXPECT_EQ(
+        rxLines(),
+        std::vector<std::string>{"Received unknown response message with timestamp: " + T + ".  Connection: " + id});
     EXPECT_EQ(connection->UIP.RxMessageCount(), 0u);
     EXPECT_FALSE(connection->timeOfLastResponse.Get());
     EXPECT_TRUE(connection->UIP.TimeOfLastResponse().isEmpty());
@@ -78,8 +79,8 @@ TEST_F(RxType1, UnknownReplyLogsOneLineAndChangesNothing)
 TEST_F(RxType1, KeyReplyCountsStampsAndConnects)
 {
     process(ampsim::AmpSim::type1ShortReply(0x82)); // BacklightOn
-    EXPECT_EQ(rxLines(), std::vector<std::string>{"Received message: BacklightOn with timestamp: " + T +
-                                                  ". Connection: " + id});
+    EXPECT_EQ(rxLines(),
+              std::vector<std::string>{"Received message: BacklightOn with timestamp: " + T + ". Connection: " + id});
     EXPECT_EQ(connection->UIP.RxMessageCount(), 1u);
     EXPECT_EQ(connection->timeOfLastResponse.Get(), kT0 + 25ms);
     EXPECT_EQ(connection->UIP.TimeOfLastResponse().toStdString(), logDateText(kT0 + 25ms));
@@ -258,7 +259,8 @@ TEST_F(RxType1Off, StopOnSerialClosesInOrder)
 {
     openSerial();
     std::vector<enumStateModelStates> states;
-    QObject::connect(&connection->state, &StateModel::StateChanged, [&](enumStateModelStates s) { states.push_back(s); });
+    QObject::connect(&connection->state, &StateModel::StateChanged,
+                     [&](enumStateModelStates s) { states.push_back(s); });
     const auto requests = connection->requestMessageStream();
     const auto responses = connection->responseMessageStream();
 

@@ -80,7 +80,8 @@ TEST_F(RxType2, AckCountsStampsConnectsAndTouchesNothingElse)
     connection->UIP.setLCDContent("screen");
     const auto record = connection->UIP.StatusMessageObj();
     process(ampsim::AmpSim::type2Frame(QByteArray(1, '\x06')));
-    EXPECT_EQ(rxLines(), std::vector<std::string>{"Received message: ACK with timestamp: " + T + ". Connection: " + id});
+    EXPECT_EQ(rxLines(),
+              std::vector<std::string>{"Received message: ACK with timestamp: " + T + ". Connection: " + id});
     EXPECT_EQ(connection->UIP.RxMessageCount(), 1u);
     EXPECT_EQ(connection->timeOfLastResponse.Get(), kT0 + 40ms);
     EXPECT_EQ(connection->UIP.TimeOfLastResponse().toStdString(), logDateText(kT0 + 40ms));
@@ -125,7 +126,8 @@ TEST_F(RxType2, WorkedStatusFillsRecordFlagsColoursAndDisplay)
     EXPECT_EQ(connection->UIP.LCDContent().toStdString(), expected);
     EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 7);
 
-    EXPECT_EQ(rxLines(), std::vector<std::string>{"Received Status message with timestamp: " + T + ". Connection: " + id});
+    EXPECT_EQ(rxLines(),
+              std::vector<std::string>{"Received Status message with timestamp: " + T + ". Connection: " + id});
     EXPECT_EQ(log.messages("Connection", "SetUIControls()"), std::vector<std::string>{"Flags=00010000"});
     EXPECT_FALSE(connection->timeOfGetStatusResponse.Get());
     EXPECT_FALSE(connection->timeOfGetLCDResponse.Get());
@@ -203,8 +205,9 @@ TEST_F(RxType2, AcknowledgementAfterStopWithOffClosesTheLink)
                      [&](enumStateModelStates s) { states.push_back(s); });
     process(ampsim::AmpSim::type2Frame(QByteArray(1, '\x15'))); // NAK
     EXPECT_EQ(connection->state.State(), enumStateModelStates::InterfaceClosed);
-    EXPECT_EQ(states, (std::vector<enumStateModelStates>{enumStateModelStates::Disconnected,
-                                                         enumStateModelStates::InterfaceClosed}));
+    EXPECT_EQ(
+        states,
+        (std::vector<enumStateModelStates>{enumStateModelStates::Disconnected, enumStateModelStates::InterfaceClosed}));
     EXPECT_EQ(connection->UIP.RxMessageCount(), 3u);
     EXPECT_FALSE(connection->serial.State());
     EXPECT_TRUE(connection->responseMessageStream()->isFinished());
@@ -254,7 +257,8 @@ TEST_F(RxType2, StatusWhileClosedIsCountedButNotApplied)
     EXPECT_EQ(connection->UIP.AlarmColour(), Colour::clear());
     EXPECT_TRUE(connection->UIP.LCDContent().isEmpty());
     EXPECT_EQ(connection->UIP.StatusMessageObj()->record(), record);
-    EXPECT_EQ(rxLines(), std::vector<std::string>{"Received Status message with timestamp: " + T + ". Connection: " + id});
+    EXPECT_EQ(rxLines(),
+              std::vector<std::string>{"Received Status message with timestamp: " + T + ". Connection: " + id});
 }
 
 } // namespace

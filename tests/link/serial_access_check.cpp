@@ -3,10 +3,10 @@
 // has dropped to an unprivileged user; a program of its own, which exits
 // with 77 (a skip for CTest) where privileges cannot be dropped.
 
+#include "connection_test_util.h"
 #include "link/Serial.h"
 #include "support/FileLogger.h"
 #include "support/SerialInterfaces.h"
-#include "connection_test_util.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // holds them, every byte value both ways, exclusivity, the reader thread's
 // chunking and its end when the peer goes, and modem-line order.
 
+#include "connection_test_util.h"
 #include "link/Serial.h"
 #include "link/SerialTermios2.h"
-#include "connection_test_util.h"
 
 // After Serial.h, whose bit-rate cases termios would shadow.
 #include <termios.h>
@@ -94,18 +94,18 @@ TEST_F(SerialTest, ConfigureSetsTheLineTheKernelReportsBack)
         EXPECT_EQ(tio.c_cflag & (CREAD | CLOCAL), static_cast<tcflag_t>(CREAD | CLOCAL));
         EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ECHOE | ISIG), 0u);
         EXPECT_EQ(tio.c_oflag & OPOST, 0u);
-        EXPECT_EQ(tio.c_iflag
-                      & (INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | ISTRIP | INPCK | PARMRK | BRKINT | IGNBRK
-                         | IUCLC),
-                  0u);
+        EXPECT_EQ(
+            tio.c_iflag
+                & (INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | ISTRIP | INPCK | PARMRK | BRKINT | IGNBRK | IUCLC),
+            0u);
         EXPECT_EQ(tio.c_cc[VMIN], 1);
         EXPECT_EQ(tio.c_cc[VTIME], 0);
         EXPECT_EQ(serial.bitRate(), *wanted);
         EXPECT_EQ(serial.flowControl(), c.flow);
         EXPECT_EQ(serial.stopBits(), c.stopBits);
     }
-    ASSERT_TRUE(serial.Configure(rate(9600), enumSerialDataBits::Seven, enumSerialParity::Odd,
-                                 enumSerialStopBits::One, enumSerialFlowCtrl::None));
+    ASSERT_TRUE(serial.Configure(rate(9600), enumSerialDataBits::Seven, enumSerialParity::Odd, enumSerialStopBits::One,
+                                 enumSerialFlowCtrl::None));
     EXPECT_EQ(serial.parity(), enumSerialParity::Odd);
     EXPECT_EQ(serial.dataBits(), enumSerialDataBits::Seven);
     EXPECT_TRUE(log.contains("Serial Configure(): Bitrate=14400, Databits=Eight, Parity=None, Stopbits=One, "
@@ -126,7 +126,8 @@ TEST_F(SerialTest, RefusalsReturnFalseAndLogTheirLines)
     EXPECT_EQ(delegate.states()[0].level, enumCMAlertLevel::Critical);
     EXPECT_EQ(delegate.states()[0].state, enumInfoMessages::SentData);
     EXPECT_EQ(delegate.states()[0].message, "Write of 2 bytes failed: the device is not open.");
-    EXPECT_TRUE(log.contains("ERROR Main Serial Write(): Write of 2 bytes failed: the device is not open. Bytes: 01 02 "));
+    EXPECT_TRUE(
+        log.contains("ERROR Main Serial Write(): Write of 2 bytes failed: the device is not open. Bytes: 01 02 "));
 
     openRaw();
     EXPECT_FALSE(serial.Configure(rate(9600), enumSerialDataBits::Eight, enumSerialParity::None,
@@ -229,9 +230,9 @@ TEST_F(SerialTest, PeerClosingEndsTheReceiverAndCloseStillSucceeds)
                              "55 01 90 90 "));
     EXPECT_TRUE(serial.Close());
     EXPECT_EQ(serial.fd(), -1);
-    EXPECT_EQ(log.messages("Serial", "ReceiverCtrl()"),
-              (std::vector<std::string>{"Starting Receiver()...", "Leaving ReceiverCtrl()...",
-                                        "Leaving ReceiverCtrl()..."}));
+    EXPECT_EQ(
+        log.messages("Serial", "ReceiverCtrl()"),
+        (std::vector<std::string>{"Starting Receiver()...", "Leaving ReceiverCtrl()...", "Leaving ReceiverCtrl()..."}));
 }
 
 TEST_F(SerialTest, AWriteTheDeviceDoesNotTakeWholeIsAFailure)
@@ -253,9 +254,8 @@ TEST_F(SerialTest, AWriteTheDeviceDoesNotTakeWholeIsAFailure)
     EXPECT_TRUE(delegate.sent().empty());
     const auto failures = log.messages("Serial", "Write()");
     ASSERT_EQ(failures.size(), 2u);
-    EXPECT_EQ(failures[0].rfind("Write of 1048576 bytes failed: the device took only " + std::to_string(taken)
-                                    + " of them",
-                                0),
+    EXPECT_EQ(failures[0].rfind(
+                  "Write of 1048576 bytes failed: the device took only " + std::to_string(taken) + " of them", 0),
               0u)
         << failures[0];
     EXPECT_EQ(failures[1], "Write of 6 bytes failed: the device's output queue is full. Bytes: 55 55 55 01 90 90 ");

@@ -65,12 +65,9 @@ TEST(StateModel, NotifiesOnlyOnChange)
         int signalsAfter;
     } steps[] = {
         {enumStateModelStates::InterfaceClosed, 0}, // same as initial
-        {enumStateModelStates::InterfaceOpen, 1},
-        {enumStateModelStates::Disconnected, 2},
-        {enumStateModelStates::Connected, 3},
-        {enumStateModelStates::Connected, 3},
-        {enumStateModelStates::Disconnected, 4},
-        {enumStateModelStates::Disconnected, 4},
+        {enumStateModelStates::InterfaceOpen, 1},   {enumStateModelStates::Disconnected, 2},
+        {enumStateModelStates::Connected, 3},       {enumStateModelStates::Connected, 3},
+        {enumStateModelStates::Disconnected, 4},    {enumStateModelStates::Disconnected, 4},
     };
     for (const auto& step : steps) {
         model.setState(step.write);

@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 
 class TempStoreDir : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         home_.emplace("qvstore");
         ASSERT_TRUE(home_->ok());
         dir = home_->root();
@@ -28,7 +29,8 @@ protected:
     void TearDown() override { home_.reset(); }
     fs::path storePath() const { return dir / "data" / "Quorvane" / "default.store"; }
 
-    std::shared_ptr<qvstore::Store> openStore(const fs::path& p) {
+    std::shared_ptr<qvstore::Store> openStore(const fs::path& p)
+    {
         auto r = qvstore::Store::open(p);
         EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message);
         return r.ok() ? r.value() : nullptr;
@@ -43,17 +45,22 @@ private:
 using testsupport::readFile;
 using testsupport::sourceDir;
 
-inline fs::path fixture(const std::string& name) { return sourceDir() / "tests" / "fixtures" / "store" / name; }
+inline fs::path fixture(const std::string& name)
+{
+    return sourceDir() / "tests" / "fixtures" / "store" / name;
+}
 
 // Runs a .sql file against a new database file.
-inline void buildFromSql(const fs::path& db, const fs::path& sql) {
+inline void buildFromSql(const fs::path& db, const fs::path& sql)
+{
     fs::create_directories(db.parent_path());
     SQLite::Database d(db.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     d.exec(readFile(sql));
 }
 
 // Every table definition and every row, values quoted with their types.
-inline std::string dump(const fs::path& db) {
+inline std::string dump(const fs::path& db)
+{
     SQLite::Database d(db.string(), SQLite::OPEN_READONLY);
     std::ostringstream out;
     std::vector<std::string> tables;
@@ -76,21 +83,23 @@ inline std::string dump(const fs::path& db) {
     return out.str();
 }
 
-inline std::string schemaText(const fs::path& db) {
+inline std::string schemaText(const fs::path& db)
+{
     SQLite::Database d(db.string(), SQLite::OPEN_READONLY);
     std::ostringstream out;
     SQLite::Statement q(d, "SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY name");
-    while (q.executeStep()) out << q.getColumn(0).getString() << ";\n";
+    while (q.executeStep())
+        out << q.getColumn(0).getString() << ";\n";
     return out.str();
 }
 
 // The default rows start-up writes into an empty store.
-inline void seedDefaults(qvstore::StoreContext& ctx) {
+inline void seedDefaults(qvstore::StoreContext& ctx)
+{
     ctx.insert(DBModelApp::make());
-    for (auto [m, h] : {std::pair{"LCDButtons", "1. LCD panel and all buttons"},
-                        std::pair{"LCDPanel", "2. LCD panel only"},
-                        std::pair{"Buttons", "3. Frequently used buttons only"},
-                        std::pair{"LEDPanel", "4. LED panel only"}})
+    for (auto [m, h] :
+         {std::pair{"LCDButtons", "1. LCD panel and all buttons"}, std::pair{"LCDPanel", "2. LCD panel only"},
+          std::pair{"Buttons", "3. Frequently used buttons only"}, std::pair{"LEDPanel", "4. LED panel only"}})
         ctx.insert(DBModelWindowType::make(m, h));
     ctx.insert(DBModelAmplifier::make("Expert 1K-FA", "", 600, 0, 1200, 60, 50, "SPE Expert 1K-FA (Rev 2.0) Variant 1",
                                       true, true, false, false));

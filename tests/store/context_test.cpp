@@ -18,12 +18,15 @@ namespace {
 
 using ContextTest = TempStoreDir;
 
-std::shared_ptr<DBModelAmplifier> amp(const std::string& name) {
-    return DBModelAmplifier::make(name, "13K", 250, 1000, 1500, 60, 50, "SPE Expert Default", false, true, false, false);
+std::shared_ptr<DBModelAmplifier> amp(const std::string& name)
+{
+    return DBModelAmplifier::make(name, "13K", 250, 1000, 1500, 60, 50, "SPE Expert Default", false, true, false,
+                                  false);
 }
 
 template <class T>
-std::shared_ptr<T> byId(qvstore::StoreContext& ctx, const std::string& idField, const qvstore::Uuid& id) {
+std::shared_ptr<T> byId(qvstore::StoreContext& ctx, const std::string& idField, const qvstore::Uuid& id)
+{
     auto r = ctx.fetch<T>({Predicate::equals(idField, id), std::nullopt, std::nullopt});
     EXPECT_TRUE(r.ok());
     return r.ok() && !r.value().empty() ? r.value().front() : nullptr;
@@ -31,7 +34,8 @@ std::shared_ptr<T> byId(qvstore::StoreContext& ctx, const std::string& idField, 
 
 } // namespace
 
-TEST_F(ContextTest, EveryFieldTypeRoundTripsIncludingExtremesAndHostileText) {
+TEST_F(ContextTest, EveryFieldTypeRoundTripsIncludingExtremesAndHostileText)
+{
     const std::string hostile = "O'Brien \"quoted\"; DROP TABLE DBModelConnection; --\n\xC3\xA9";
     std::vector<std::pair<std::string, Value>> connValues = {
         {"name", hostile},
@@ -50,7 +54,8 @@ TEST_F(ContextTest, EveryFieldTypeRoundTripsIncludingExtremesAndHostileText) {
         auto store = openStore(storePath());
         auto& ctx = store->mainContext();
         auto c = DBModelConnection::make();
-        for (auto& [f, v] : connValues) ASSERT_TRUE(c->setValue(f, v)) << f;
+        for (auto& [f, v] : connValues)
+            ASSERT_TRUE(c->setValue(f, v)) << f;
         auto a = DBModelAnnounce::make();
         a->setVolume(0.1f);
         a->setRate(std::numeric_limits<float>::max());
@@ -59,7 +64,7 @@ TEST_F(ContextTest, EveryFieldTypeRoundTripsIncludingExtremesAndHostileText) {
         app->setLogMaxFileSize(std::numeric_limits<std::uint64_t>::max());
         app->setLogRotationCount(std::uint64_t{1} << 63);
         ctx.insert(app);
-        ctx.insert(c);  // brings the announcement along
+        ctx.insert(c); // brings the announcement along
         ASSERT_TRUE(ctx.save().ok());
         connId = c->ConnectionID();
         annId = a->AnnounceID();
@@ -68,7 +73,8 @@ TEST_F(ContextTest, EveryFieldTypeRoundTripsIncludingExtremesAndHostileText) {
     auto& ctx = store->mainContext();
     auto c = byId<DBModelConnection>(ctx, "ConnectionID", connId);
     ASSERT_NE(c, nullptr);
-    for (auto& [f, v] : connValues) EXPECT_EQ(c->value(f), v) << f;
+    for (auto& [f, v] : connValues)
+        EXPECT_EQ(c->value(f), v) << f;
     ASSERT_NE(c->Announce(), nullptr);
     EXPECT_EQ(c->Announce()->AnnounceID(), annId);
     EXPECT_EQ(c->Announce()->volume(), 0.1f);
@@ -81,7 +87,8 @@ TEST_F(ContextTest, EveryFieldTypeRoundTripsIncludingExtremesAndHostileText) {
     EXPECT_EQ(raw.execAndGet("SELECT ConnectionID FROM DBModelConnection").getString(), connId.toString());
 }
 
-TEST_F(ContextTest, OneObjectPerRowInAContext) {
+TEST_F(ContextTest, OneObjectPerRowInAContext)
+{
     auto store = openStore(storePath());
     auto& ctx = store->mainContext();
     auto c = DBModelConnection::make();
@@ -100,7 +107,8 @@ TEST_F(ContextTest, OneObjectPerRowInAContext) {
     EXPECT_EQ(other[0]->Amplifier()->Connections()[0], other[0]);
 }
 
-TEST_F(ContextTest, FetchFiltersSortsLimitsAndKeepsInsertionOrder) {
+TEST_F(ContextTest, FetchFiltersSortsLimitsAndKeepsInsertionOrder)
+{
     auto store = openStore(storePath());
     auto& ctx = store->mainContext();
     std::vector<std::shared_ptr<DBModelConnection>> conns;
@@ -119,11 +127,12 @@ TEST_F(ContextTest, FetchFiltersSortsLimitsAndKeepsInsertionOrder) {
     ASSERT_TRUE(ctx.save().ok());
     auto late = DBModelConnection::make();
     late->setName("echo");
-    ctx.insert(late);  // unsaved: comes last
+    ctx.insert(late); // unsaved: comes last
 
     auto names = [](const auto& rows) {
         std::vector<std::string> out;
-        for (auto& r : rows) out.push_back(r->name());
+        for (auto& r : rows)
+            out.push_back(r->name());
         return out;
     };
     EXPECT_EQ(names(ctx.fetch<DBModelConnection>().value()),
@@ -155,7 +164,8 @@ TEST_F(ContextTest, FetchFiltersSortsLimitsAndKeepsInsertionOrder) {
     EXPECT_FALSE(ctx.fetch<DBModelConnection>({{}, SortKey{"Amplifier", {}}, {}}).ok());
 }
 
-TEST_F(ContextTest, DeleteRulesHoldInMemoryAndOnDisk) {
+TEST_F(ContextTest, DeleteRulesHoldInMemoryAndOnDisk)
+{
     qvstore::Uuid keepConn, goneConn, groupId, ampId, wtId;
     {
         auto store = openStore(storePath());
@@ -224,7 +234,8 @@ TEST_F(ContextTest, DeleteRulesHoldInMemoryAndOnDisk) {
     EXPECT_EQ(ctx.count<DBModelGroupConnection>().value(), 0u);
 }
 
-TEST_F(ContextTest, RepeatedIdentityFailsTheSaveAndKeepsChangesPending) {
+TEST_F(ContextTest, RepeatedIdentityFailsTheSaveAndKeepsChangesPending)
+{
     auto store = openStore(storePath());
     auto& ctx = store->mainContext();
     auto first = DBModelConnection::make();
@@ -255,7 +266,8 @@ TEST_F(ContextTest, RepeatedIdentityFailsTheSaveAndKeepsChangesPending) {
     EXPECT_EQ(ctx.count<DBModelAnnounce>().value(), 1u);
 }
 
-TEST_F(ContextTest, LiveQueriesFollowOtherContextsAfterTheCommit) {
+TEST_F(ContextTest, LiveQueriesFollowOtherContextsAfterTheCommit)
+{
     auto store = openStore(storePath());
     auto& main = store->mainContext();
     auto q = main.liveQuery<DBModelConnection>({Predicate::equals("enabled", true), SortKey{"name", {}}, std::nullopt});
@@ -299,7 +311,8 @@ TEST_F(ContextTest, LiveQueriesFollowOtherContextsAfterTheCommit) {
     EXPECT_EQ(notified, 3);
 }
 
-TEST_F(ContextTest, MainContextSavesOncePerTurnThroughTheScheduler) {
+TEST_F(ContextTest, MainContextSavesOncePerTurnThroughTheScheduler)
+{
     std::vector<std::function<void()>> posted;
     {
         auto store = openStore(storePath());
@@ -316,12 +329,13 @@ TEST_F(ContextTest, MainContextSavesOncePerTurnThroughTheScheduler) {
         EXPECT_EQ(posted.size(), 2u);
         // The store closes before the turn ends: the quit save writes it.
     }
-    posted[1]();  // runs after the store is gone: harmless
+    posted[1](); // runs after the store is gone: harmless
     auto store = openStore(storePath());
     EXPECT_EQ(store->mainContext().fetch<DBModelConnection>().value().at(0)->name(), "at quit");
 }
 
-TEST_F(ContextTest, AutomaticSaveFailureIsReportedAndKept) {
+TEST_F(ContextTest, AutomaticSaveFailureIsReportedAndKept)
+{
     auto store = openStore(storePath());
     auto& main = store->mainContext();
     std::vector<std::function<void()>> posted;
@@ -339,9 +353,12 @@ TEST_F(ContextTest, AutomaticSaveFailureIsReportedAndKept) {
 }
 
 // A writer killed at an arbitrary moment leaves whole batches only.
-TEST_F(ContextTest, KilledWriterNeverLeavesAHalfWrittenBatch) {
+TEST_F(ContextTest, KilledWriterNeverLeavesAHalfWrittenBatch)
+{
     constexpr int kMembers = 25;
-    { openStore(storePath()); }
+    {
+        openStore(storePath());
+    }
     int pipeFd[2];
     ASSERT_EQ(::pipe(pipeFd), 0);
     const pid_t child = ::fork();
@@ -349,17 +366,21 @@ TEST_F(ContextTest, KilledWriterNeverLeavesAHalfWrittenBatch) {
     if (child == 0) {
         ::close(pipeFd[0]);
         auto opened = qvstore::Store::open(storePath());
-        if (!opened) ::_exit(2);
+        if (!opened)
+            ::_exit(2);
         auto ctx = opened.value()->newContext();
         auto conn = DBModelConnection::make();
         ctx->insert(conn);
         for (int batch = 0;; ++batch) {
             auto g = DBModelGroup::make("batch " + std::to_string(batch), false);
-            for (int i = 0; i < kMembers; ++i) DBModelGroupConnection::make(g, conn);
+            for (int i = 0; i < kMembers; ++i)
+                DBModelGroupConnection::make(g, conn);
             ctx->insert(g);
-            if (!ctx->save()) ::_exit(3);
+            if (!ctx->save())
+                ::_exit(3);
             const char b = 1;
-            if (::write(pipeFd[1], &b, 1) != 1) ::_exit(4);
+            if (::write(pipeFd[1], &b, 1) != 1)
+                ::_exit(4);
         }
     }
     ::close(pipeFd[1]);
@@ -379,11 +400,13 @@ TEST_F(ContextTest, KilledWriterNeverLeavesAHalfWrittenBatch) {
     auto store = openStore(storePath());
     auto groups = store->mainContext().fetch<DBModelGroup>().value();
     EXPECT_GE(groups.size(), 8u);
-    for (auto& g : groups) EXPECT_EQ(g->GroupConnections().size(), static_cast<std::size_t>(kMembers)) << g->name();
+    for (auto& g : groups)
+        EXPECT_EQ(g->GroupConnections().size(), static_cast<std::size_t>(kMembers)) << g->name();
 }
 
 // What start-up does, written against this API alone.
-TEST_F(ContextTest, StartUpSequence) {
+TEST_F(ContextTest, StartUpSequence)
+{
     auto path = qvstore::Store::defaultFilePath();
     EXPECT_EQ(path, storePath());
     {
@@ -413,7 +436,8 @@ TEST_F(ContextTest, StartUpSequence) {
 
 // Rows another context links to a record this context holds join that
 // record's collections, and moved links follow.
-TEST_F(ContextTest, OtherContextsLinksReachLoadedRecords) {
+TEST_F(ContextTest, OtherContextsLinksReachLoadedRecords)
+{
     auto store = openStore(storePath());
     auto& main = store->mainContext();
     auto c = DBModelConnection::make();

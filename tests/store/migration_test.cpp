@@ -10,7 +10,8 @@ namespace {
 
 class MigrationTest : public TempStoreDir {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         TempStoreDir::SetUp();
         buildFromSql(storePath(), fixture("store-0.0.0.sql"));
     }
@@ -19,7 +20,8 @@ protected:
 
 } // namespace
 
-TEST_F(MigrationTest, KeepsEveryValueAndRelationshipAndAddsTheSchemaDefaults) {
+TEST_F(MigrationTest, KeepsEveryValueAndRelationshipAndAddsTheSchemaDefaults)
+{
     auto store = openStore(storePath());
     ASSERT_NE(store, nullptr);
     EXPECT_TRUE(store->migratedOnOpen());
@@ -28,7 +30,8 @@ TEST_F(MigrationTest, KeepsEveryValueAndRelationshipAndAddsTheSchemaDefaults) {
 
     auto groups = ctx.fetch<DBModelGroup>().value();
     ASSERT_EQ(groups.size(), 2u);
-    for (auto& g : groups) EXPECT_FALSE(g->bindOperations()) << g->name();
+    for (auto& g : groups)
+        EXPECT_FALSE(g->bindOperations()) << g->name();
     auto amps = ctx.fetch<DBModelAmplifier>().value();
     ASSERT_EQ(amps.size(), 6u);
     for (auto& a : amps) {
@@ -50,7 +53,8 @@ TEST_F(MigrationTest, KeepsEveryValueAndRelationshipAndAddsTheSchemaDefaults) {
     EXPECT_FALSE(apps[0]->firstLaunch());
     EXPECT_EQ(apps[1]->appVersion(), "1.1");
 
-    auto shack = ctx.fetch<DBModelConnection>({Predicate::equals("name", std::string("Shack 2K")), {}, {}}).value().at(0);
+    auto shack =
+        ctx.fetch<DBModelConnection>({Predicate::equals("name", std::string("Shack 2K")), {}, {}}).value().at(0);
     EXPECT_EQ(shack->ConnectionID(), id("C0000000-0000-4000-8000-000000000001"));
     EXPECT_TRUE(shack->raiseDTR());
     EXPECT_FALSE(shack->dropDTR());
@@ -76,10 +80,15 @@ TEST_F(MigrationTest, KeepsEveryValueAndRelationshipAndAddsTheSchemaDefaults) {
     EXPECT_EQ(groups[0]->GroupConnections().size(), 2u);
 }
 
-TEST_F(MigrationTest, ResultHasTheCurrentLayoutAndReopensWithoutAnotherStage) {
-    { openStore(storePath()); }
+TEST_F(MigrationTest, ResultHasTheCurrentLayoutAndReopensWithoutAnotherStage)
+{
+    {
+        openStore(storePath());
+    }
     const auto fresh = dir / "fresh" / "default.store";
-    { openStore(fresh); }
+    {
+        openStore(fresh);
+    }
     EXPECT_EQ(schemaText(storePath()), schemaText(fresh));
 
     const auto migrated = dump(storePath());
@@ -91,7 +100,8 @@ TEST_F(MigrationTest, ResultHasTheCurrentLayoutAndReopensWithoutAnotherStage) {
     EXPECT_EQ(dump(storePath()), migrated);
 }
 
-TEST_F(MigrationTest, DeletingAfterMigrationFollowsTheDeleteRules) {
+TEST_F(MigrationTest, DeletingAfterMigrationFollowsTheDeleteRules)
+{
     {
         auto store = openStore(storePath());
         auto& ctx = store->mainContext();
@@ -112,7 +122,8 @@ TEST_F(MigrationTest, DeletingAfterMigrationFollowsTheDeleteRules) {
     EXPECT_TRUE(ctx.fetch<DBModelAmplifier>().value()[5]->Connections().empty());
 }
 
-TEST_F(MigrationTest, EmptyOldStoreBecomesAnEmptyCurrentStore) {
+TEST_F(MigrationTest, EmptyOldStoreBecomesAnEmptyCurrentStore)
+{
     {
         SQLite::Database d(storePath().string(), SQLite::OPEN_READWRITE);
         d.exec("PRAGMA foreign_keys = OFF; DELETE FROM DBModelGroupConnection; DELETE FROM DBModelDefaultWindow;"
@@ -121,11 +132,13 @@ TEST_F(MigrationTest, EmptyOldStoreBecomesAnEmptyCurrentStore) {
     }
     auto store = openStore(storePath());
     ASSERT_TRUE(store->migratedOnOpen());
-    for (const auto& e : DBSchemaV1::models()) EXPECT_EQ(store->mainContext().count(e.kind).value(), 0u) << e.name;
+    for (const auto& e : DBSchemaV1::models())
+        EXPECT_EQ(store->mainContext().count(e.kind).value(), 0u) << e.name;
 }
 
 // The stage is one transaction: if it cannot finish, the file stays 0.0.0.
-TEST_F(MigrationTest, FailedMigrationLeavesTheOldStoreUntouched) {
+TEST_F(MigrationTest, FailedMigrationLeavesTheOldStoreUntouched)
+{
     {
         SQLite::Database d(storePath().string(), SQLite::OPEN_READWRITE);
         d.exec("PRAGMA foreign_keys = OFF; UPDATE DBModelGroupConnection SET \"Group\" = 99 WHERE id = 2");

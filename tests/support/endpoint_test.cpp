@@ -60,8 +60,7 @@ TEST(EndpointTest, VeryLongInputIsScannedWithoutRecursion)
     const IPUtils utils;
     EXPECT_EQ(utils.validateNetEndpoint(text + "lan").NetIDType, IPDeviceIDTypeenum::FQDN);
     EXPECT_EQ(utils.validateNetEndpoint(text + "l1").NetIDType, IPDeviceIDTypeenum::Invalid);
-    EXPECT_EQ(utils.validateNetEndpoint(std::string(1000000, 'a')).NetIDType,
-              IPDeviceIDTypeenum::Invalid);
+    EXPECT_EQ(utils.validateNetEndpoint(std::string(1000000, 'a')).NetIDType, IPDeviceIDTypeenum::Invalid);
 }
 
 TEST(EndpointTest, RawTextsOfTheKinds)

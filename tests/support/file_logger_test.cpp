@@ -67,7 +67,7 @@ std::vector<std::string> Lines(const std::string& text)
 
 class LoggerTest : public ::testing::Test {
 protected:
-    LoggerTest() : clock(std::make_shared<ManualClock>(kExampleTime)) {}
+    LoggerTest() : clock(std::make_shared<ManualClock>(kExampleTime)) { }
 
     std::unique_ptr<FileLogger> Make(bool enabled = true, enumLogLevel level = enumLogLevel::debug,
                                      std::uint64_t maxMiB = 1, std::uint64_t count = 5)
@@ -107,17 +107,16 @@ TEST(LogLevelTest, RawTextsRanksAndExactParsing)
 
 TEST(FileLoggerFormatTest, ExactLineBytes)
 {
-    EXPECT_EQ(FileLogger::FormatLine(kExampleTime, enumLogLevel::debug, true, "Serial",
-                                     "GetInterfaces()", "InterfaceNameList=[]"),
+    EXPECT_EQ(FileLogger::FormatLine(kExampleTime, enumLogLevel::debug, true, "Serial", "GetInterfaces()",
+                                     "InterfaceNameList=[]"),
               "13-Dec-2026 11:15:08.123 DEBUG Main Serial GetInterfaces(): InterfaceNameList=[]\n");
     // Single-digit day and millisecond, a background thread, and a message
     // with its own line feeds, which stays as it is.
-    EXPECT_EQ(FileLogger::FormatLine(system_clock::from_time_t(1767312005) + milliseconds(7),
-                                     enumLogLevel::emergency, false, "C", "F()", "a\nb\n"),
+    EXPECT_EQ(FileLogger::FormatLine(system_clock::from_time_t(1767312005) + milliseconds(7), enumLogLevel::emergency,
+                                     false, "C", "F()", "a\nb\n"),
               "02-Jan-2026 00:00:05.007 EMERGENCY Background C F(): a\nb\n\n");
     // Empty parts keep their separators.
-    EXPECT_EQ(FileLogger::FormatLine(system_clock::from_time_t(0), enumLogLevel::info, true, "",
-                                     "", ""),
+    EXPECT_EQ(FileLogger::FormatLine(system_clock::from_time_t(0), enumLogLevel::info, true, "", "", ""),
               "01-Jan-1970 00:00:00.000 INFO Main  : \n");
 }
 
@@ -172,9 +171,13 @@ TEST_F(LoggerTest, ConfigureKeepsAnExistingFileAndFailsWhenFoldersCannotBeMade)
 TEST_F(LoggerTest, FileNameMustBeOnePlainName)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"my.log", "my.log"},           {"", "Quorvane.log"},        {".", "Quorvane.log"},
-        {"..", "Quorvane.log"},         {"../escape.log", "Quorvane.log"},
-        {"sub/x.log", "Quorvane.log"},  {"/tmp/x.log", "Quorvane.log"},
+        {"my.log", "my.log"},
+        {"", "Quorvane.log"},
+        {".", "Quorvane.log"},
+        {"..", "Quorvane.log"},
+        {"../escape.log", "Quorvane.log"},
+        {"sub/x.log", "Quorvane.log"},
+        {"/tmp/x.log", "Quorvane.log"},
         {std::string("a\0b", 3), "Quorvane.log"},
     };
     for (const auto& [given, used] : cases) {
@@ -203,8 +206,7 @@ TEST_F(LoggerTest, LevelFilter)
         std::string expected;
         for (enumLogLevel line : allLogLevels())
             if (logLevelRank(line) <= logLevelRank(configured))
-                expected += FileLogger::FormatLine(kExampleTime, line, true, "C", "F()",
-                                                   std::string(rawValue(line)));
+                expected += FileLogger::FormatLine(kExampleTime, line, true, "C", "F()", std::string(rawValue(line)));
         EXPECT_EQ(ReadFile(Live()), expected) << "configured " << rawValue(configured);
     }
 }
@@ -239,35 +241,48 @@ struct RotationCase {
     const char* name;
     std::uint64_t maxMiB;
     std::uint64_t count;
-    std::size_t liveSize;                         // bytes of 'L' in the live file
-    std::map<std::string, std::string> before;   // numbered suffix -> content
+    std::size_t liveSize;                      // bytes of 'L' in the live file
+    std::map<std::string, std::string> before; // numbered suffix -> content
     bool rotates;
-    std::map<std::string, std::string> after;    // numbered suffix -> content; "live" = old live
+    std::map<std::string, std::string> after; // numbered suffix -> content; "live" = old live
 };
 } // namespace
 
 TEST_F(LoggerTest, RotationTable)
 {
     constexpr std::size_t MiB = 1 << 20;
-    const std::size_t lineSize
-        = FileLogger::FormatLine(kExampleTime, enumLogLevel::info, true, "C", "F()", "new").size();
+    const std::size_t lineSize =
+        FileLogger::FormatLine(kExampleTime, enumLogLevel::info, true, "C", "F()", "new").size();
     const std::vector<RotationCase> cases = {
         {"at the limit", 1, 5, MiB, {}, true, {{"1", "live"}}},
         {"the line just fits", 1, 5, MiB - lineSize, {}, false, {}},
         {"the line would pass the limit by a byte", 1, 5, MiB - lineSize + 1, {}, true, {{"1", "live"}}},
-        {"count 5 with gaps", 1, 5, MiB, {{"1", "one"}, {"3", "three"}, {"4", "four"}}, true,
+        {"count 5 with gaps",
+         1,
+         5,
+         MiB,
+         {{"1", "one"}, {"3", "three"}, {"4", "four"}},
+         true,
          {{"1", "live"}, {"2", "one"}, {"4", "three"}}},
-        {"count 5 full set", 1, 5, MiB, {{"1", "one"}, {"2", "two"}, {"3", "three"}, {"4", "four"}},
-         true, {{"1", "live"}, {"2", "one"}, {"3", "two"}, {"4", "three"}}},
+        {"count 5 full set",
+         1,
+         5,
+         MiB,
+         {{"1", "one"}, {"2", "two"}, {"3", "three"}, {"4", "four"}},
+         true,
+         {{"1", "live"}, {"2", "one"}, {"3", "two"}, {"4", "three"}}},
         {"count 2", 1, 2, MiB, {{"1", "one"}}, true, {{"1", "live"}}},
-        {"size 0 rotates even an empty file", 0, 3, 0, {{"1", "one"}}, true,
-         {{"1", ""}, {"2", "one"}}},
+        {"size 0 rotates even an empty file", 0, 3, 0, {{"1", "one"}}, true, {{"1", ""}, {"2", "one"}}},
         {"count 1 empties the live file", 1, 1, MiB, {}, true, {}},
         {"count 0 empties the live file", 1, 0, MiB, {}, true, {}},
-        {"huge count renames only what exists", 1, UINT64_MAX, MiB, {{"1", "one"}}, true,
+        {"huge count renames only what exists",
+         1,
+         UINT64_MAX,
+         MiB,
+         {{"1", "one"}},
+         true,
          {{"1", "live"}, {"2", "one"}}},
-        {"size limit saturates instead of wrapping to 0", std::uint64_t(1) << 44, 5, 10, {}, false,
-         {}},
+        {"size limit saturates instead of wrapping to 0", std::uint64_t(1) << 44, 5, 10, {}, false, {}},
     };
     for (const RotationCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,8 +297,7 @@ TEST_F(LoggerTest, RotationTable)
             auto logger = Make(true, enumLogLevel::debug, c.maxMiB, c.count);
             logger->Log(enumLogLevel::info, "C", "F()", "new");
         }
-        const std::string line
-            = FileLogger::FormatLine(kExampleTime, enumLogLevel::info, true, "C", "F()", "new");
+        const std::string line = FileLogger::FormatLine(kExampleTime, enumLogLevel::info, true, "C", "F()", "new");
 
         std::map<std::string, std::string> expectedOlder = c.rotates ? c.after : c.before;
         for (auto& [suffix, content] : expectedOlder)
@@ -309,8 +323,8 @@ TEST_F(LoggerTest, LiveFileThatCannotBeMovedAsideKeepsItsContents)
         logger->Log(enumLogLevel::info, "C", "F()", "kept");
     }
     const std::string live = ReadFile(Live());
-    EXPECT_EQ(live.size(), (1u << 20) + FileLogger::FormatLine(kExampleTime, enumLogLevel::info, true,
-                                                               "C", "F()", "kept").size());
+    EXPECT_EQ(live.size(),
+              (1u << 20) + FileLogger::FormatLine(kExampleTime, enumLogLevel::info, true, "C", "F()", "kept").size());
     EXPECT_EQ(live.substr(0, 1 << 20), std::string(1 << 20, 'L'));
     EXPECT_TRUE(fs::is_directory(Logs() / "Quorvane.log.1" / "occupied"));
 }
@@ -378,7 +392,8 @@ TEST_F(LoggerTest, FoldersAndFilesAreTheOwnersAloneWhateverTheUmask)
     FileLogger deeper(dir.path() / "state" / "Quorvane", clock);
     EXPECT_TRUE(deeper.Configure("Quorvane.log", true, enumLogLevel::debug, 1, 5));
     ::umask(saved);
-    for (const fs::path& p : {dir.path() / "state", dir.path() / "state" / "Quorvane", dir.path() / "state" / "Quorvane" / "logs"})
+    for (const fs::path& p :
+         {dir.path() / "state", dir.path() / "state" / "Quorvane", dir.path() / "state" / "Quorvane" / "logs"})
         EXPECT_EQ(mode(p), fs::perms::owner_all) << p;
 }
 
@@ -402,8 +417,8 @@ TEST_F(LoggerTest, ALinkInTheLiveFilesPlaceIsRefusedAndNeverWrittenThrough)
                 logger->Log(enumLogLevel::info, "C", "F()", "not through the link");
         }
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(err, "FileLogger: " + Live().string()
-                           + " is a symbolic link; log lines are not written through it\n");
+        EXPECT_EQ(err,
+                  "FileLogger: " + Live().string() + " is a symbolic link; log lines are not written through it\n");
         EXPECT_EQ(ReadFile(target), bytes);
         EXPECT_TRUE(fs::is_symlink(Live()));
         EXPECT_FALSE(fs::exists(fs::symlink_status(Logs() / "Quorvane.log.1")));
@@ -441,8 +456,9 @@ TEST_F(LoggerTest, ALinkAmongTheOlderFilesIsRemovedAndItsTargetLeftAlone)
         logger->Log(enumLogLevel::info, "C", "F()", "new");
     }
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "FileLogger: removed the symbolic link " + (Logs() / "Quorvane.log.1").string()
-                       + " from the log files; what it points to is untouched\n");
+    EXPECT_EQ(err,
+              "FileLogger: removed the symbolic link " + (Logs() / "Quorvane.log.1").string()
+                  + " from the log files; what it points to is untouched\n");
     EXPECT_EQ(ReadFile(target), "precious\n");
     EXPECT_FALSE(fs::is_symlink(Logs() / "Quorvane.log.1"));
     EXPECT_FALSE(fs::is_symlink(Logs() / "Quorvane.log.2"));

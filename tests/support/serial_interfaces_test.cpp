@@ -23,8 +23,8 @@ protected:
         dev = root / "dev";
         fs::create_directories(sys / "class" / "tty");
         fs::create_directories(dev);
-        logger = std::make_unique<FileLogger>(
-            root / "state", std::make_shared<ManualClock>(std::chrono::system_clock::from_time_t(0)));
+        logger = std::make_unique<FileLogger>(root / "state",
+                                              std::make_shared<ManualClock>(std::chrono::system_clock::from_time_t(0)));
         EXPECT_TRUE(logger->Configure("Quorvane.log", true, enumLogLevel::debug, 1, 5));
     }
     ~SerialFixture() override
@@ -74,10 +74,10 @@ TEST_F(SerialFixture, ListsRealPortsByIdWhereAvailableSortedAndLogsThem)
 {
     AddTty("ttyUSB1", true);
     AddTty("ttyUSB0", true);
-    AddTty("ttyS0", true, "4");   // a UART that is there
-    AddTty("ttyS1", true, "0");   // an empty serial-core slot
+    AddTty("ttyS0", true, "4"); // a UART that is there
+    AddTty("ttyS1", true, "0"); // an empty serial-core slot
     AddTty("ttyACM0", true);
-    AddTty("tty1", false);        // virtual console
+    AddTty("tty1", false); // virtual console
     AddTty("ptmx", false);
     AddById("usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0", "ttyUSB1");
     AddById("usb-Silicon_Labs_CP2102_0001-if00-port0", "ttyUSB0");
@@ -106,8 +106,9 @@ TEST_F(SerialFixture, NoPortsGiveAnEmptyList)
     EXPECT_TRUE(SerialInterfaces(*logger, sys, dev).GetInterfaces().empty());
     // A missing sysfs is no error either.
     EXPECT_TRUE(SerialInterfaces(*logger, root / "nothing", dev).GetInterfaces().empty());
-    EXPECT_EQ(LogText(), "01-Jan-1970 00:00:00.000 DEBUG Main Serial GetInterfaces(): InterfaceNameList=[]\n"
-                         "01-Jan-1970 00:00:00.000 DEBUG Main Serial GetInterfaces(): InterfaceNameList=[]\n");
+    EXPECT_EQ(LogText(),
+              "01-Jan-1970 00:00:00.000 DEBUG Main Serial GetInterfaces(): InterfaceNameList=[]\n"
+              "01-Jan-1970 00:00:00.000 DEBUG Main Serial GetInterfaces(): InterfaceNameList=[]\n");
 }
 
 TEST(SerialInterfacesTest, RealSystemListingDoesNotFail)

@@ -73,9 +73,9 @@ TEST(TextUtilsTest, TrimLeading)
         {"", ""},
         {"\r\n\n 7 8 ", "7 8 "},
         {"x  ", "x  "},
-        {"\u00A0\u2003ab", "ab"},                 // no-break and em space
-        {"\xFF 1", "\xFF 1"},                     // an undecodable byte is no member
-        {" \u0301x", " \u0301x"},                 // space + combining accent is one character, not all white
+        {"\u00A0\u2003ab", "ab"}, // no-break and em space
+        {"\xFF 1", "\xFF 1"},     // an undecodable byte is no member
+        {" \u0301x", " \u0301x"}, // space + combining accent is one character, not all white
     };
     for (const Case& c : cases)
         EXPECT_EQ(TrimLeadingWhitespace(c.text), c.expected) << '"' << c.text << '"';
@@ -98,13 +98,13 @@ TEST(TextUtilsTest, TrimBothEnds)
         {"\r\n\t 48.27 \r\n", "48.27"},
         {"   ", ""}, // only members: empty, unlike the leading trim
         {"", ""},
-        {"a b", "a b"},                                  // inner blanks stay
-        {"\u00A0\u2003x\u2028\u0085", "x"},             // no-break, em space, line and next-line breaks
+        {"a b", "a b"},                     // inner blanks stay
+        {"\u00A0\u2003x\u2028\u0085", "x"}, // no-break, em space, line and next-line breaks
         {"\u3000\u205F7\u202F", "7"},
-        {"\xFF 1 \xFE", "\xFF 1 \xFE"},                // undecodable bytes are no members
-        {" 1\xC3", "1\xC3"},                            // a cut-off sequence at the end stays
-        {"x \u0301", "x \u0301"},                       // a combining mark is no white space
-        {"\u200B1\u200B", "\u200B1\u200B"},             // zero-width space is not white space
+        {"\xFF 1 \xFE", "\xFF 1 \xFE"},     // undecodable bytes are no members
+        {" 1\xC3", "1\xC3"},                // a cut-off sequence at the end stays
+        {"x \u0301", "x \u0301"},           // a combining mark is no white space
+        {"\u200B1\u200B", "\u200B1\u200B"}, // zero-width space is not white space
     };
     for (const Case& c : cases)
         EXPECT_EQ(TrimWhitespace(c.text), c.expected) << '"' << c.text << '"';
@@ -120,9 +120,8 @@ TEST(TextUtilsTest, CentrePad)
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"ab", 6, "  ab  "}, {"ab", 5, "  ab "}, {"ab", 2, "ab"},   {"ab", 1, "ab"},
-        {"ab", 0, "ab"},     {"", 3, "   "},     {"abcdef", 4, "abcdef"},
-        {"°C", 4, " °C "}, // counted in characters, not bytes
+        {"ab", 6, "  ab  "}, {"ab", 5, "  ab "},      {"ab", 2, "ab"},   {"ab", 1, "ab"}, {"ab", 0, "ab"},
+        {"", 3, "   "},      {"abcdef", 4, "abcdef"}, {"°C", 4, " °C "}, // counted in characters, not bytes
     };
     for (const Case& c : cases)
         EXPECT_EQ(CentrePad(c.text, " ", c.width), c.expected) << c.text << " in " << c.width;
@@ -143,9 +142,14 @@ TEST(TextUtilsTest, DigitsOnlyAndCharacterCount)
 TEST(ColourTest, NamesAndEquality)
 {
     const std::vector<std::pair<Colour, std::string_view>> cases = {
-        {Colour::clear(), "Clear"},   {Colour::red(), "Red"},       {Colour::green(), "Green"},
-        {Colour::blue(), "Blue"},     {Colour::black(), "Black"},   {Colour::white(), "White"},
-        {Colour::gray(), "Gray"},     {Colour::yellow(), "Yellow"},
+        {Colour::clear(), "Clear"},
+        {Colour::red(), "Red"},
+        {Colour::green(), "Green"},
+        {Colour::blue(), "Blue"},
+        {Colour::black(), "Black"},
+        {Colour::white(), "White"},
+        {Colour::gray(), "Gray"},
+        {Colour::yellow(), "Yellow"},
         {Colour::orange(), "Custom Color"},
         {Colour::custom(255, 0, 0), "Custom Color"},
         {Colour::custom(0, 0, 0, 0), "Custom Color"},

@@ -81,7 +81,7 @@ protected:
 
 struct NumberCase {
     const char* typed;
-    const char* field;  // "volts" (10...500) or "high" (500...5000)
+    const char* field; // "volts" (10...500) or "high" (500...5000)
     Commit how;
     std::uint64_t stored;
     const char* shown;
@@ -206,8 +206,8 @@ TEST(RangeIntegerStyle, CodedFormRoundTripsAndRefusesAReversedRange)
     ASSERT_TRUE(wideBack);
     EXPECT_EQ(wideBack.value(), wide);
 
-    const auto reversed = RangeIntegerStyle::decode(
-        QJsonDocument::fromJson(R"({"parseStrategy":{},"range":[5000,250]})").object());
+    const auto reversed =
+        RangeIntegerStyle::decode(QJsonDocument::fromJson(R"({"parseStrategy":{},"range":[5000,250]})").object());
     ASSERT_FALSE(reversed);
     EXPECT_EQ(reversed.error().kind, DecodingErrorKind::DataCorrupted);
     for (const char* bad : {R"({"range":[1,2]})", R"({"parseStrategy":{}})", R"({"parseStrategy":{},"range":[1]})",

@@ -133,8 +133,12 @@ TEST_F(RestoreDefaults, SuffixesTheSixDefaultsAndInsertsSixFreshOnesBesideThem)
     EXPECT_NE(byName.at("Expert 2K-FA")->AmplifierID(), twoKId);
 
     const auto lines = logLines();
-    EXPECT_EQ(testsupport::countContaining(lines, "INFO Main AmplifiersView doRestoreDefaults(): Renaming existing amplifiers"), 1u);
-    EXPECT_EQ(testsupport::countContaining(lines, "INFO Main AmplifiersView doRestoreDefaults(): Inserting new default Amplifiers"), 1u);
+    EXPECT_EQ(testsupport::countContaining(
+                  lines, "INFO Main AmplifiersView doRestoreDefaults(): Renaming existing amplifiers"),
+              1u);
+    EXPECT_EQ(testsupport::countContaining(
+                  lines, "INFO Main AmplifiersView doRestoreDefaults(): Inserting new default Amplifiers"),
+              1u);
     EXPECT_EQ(testsupport::countContaining(lines, "WARNING"), 0u);
     EXPECT_EQ(testsupport::countContaining(lines, "Restoration of defaults failed"), 0u);
 }
@@ -185,7 +189,7 @@ TEST_F(RestoreDefaults, ClockIsReadOncePerDefaultName)
     // A clock that moves a second each time it is read.
     class TickingClock final : public Clock {
     public:
-        explicit TickingClock(TimePoint start) : next_(start) {}
+        explicit TickingClock(TimePoint start) : next_(start) { }
         TimePoint Now() const override
         {
             ++reads;

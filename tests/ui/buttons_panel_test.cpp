@@ -17,7 +17,6 @@ using Key = ButtonsPanel::Key;
 
 namespace {
 
-
 QByteArray hex(const char* text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
@@ -35,7 +34,7 @@ struct Host : FramedHost {
     ButtonsPanel* panel = nullptr;
 };
 
-class ButtonsPanelTest : public PanelFixture {};
+class ButtonsPanelTest : public PanelFixture { };
 
 TEST_F(ButtonsPanelTest, WithoutAConnectionEverythingIsIdle)
 {
@@ -110,7 +109,8 @@ TEST_F(ButtonsPanelTest, Type1KeysPutTheirFramesOnTheWire)
     Host host(*dataModel_, context());
     ButtonsPanel& panel = *host.panel;
     host.select(live->ConnectionID);
-    ASSERT_TRUE(waitUntil([&] { return panel.key(Key::RFPower)->isEnabled() && panel.key(Key::Operate)->isEnabled(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return panel.key(Key::RFPower)->isEnabled() && panel.key(Key::Operate)->isEnabled(); }));
 
     // The values are the decoded record's, the antenna with its tuner letter.
     ASSERT_TRUE(waitUntil([&] { return live->UIP.StatusMessageObj()->MsgPresent(); }));
@@ -183,8 +183,8 @@ TEST_F(ButtonsPanelTest, DisabledKeysSendNothing)
     // whatever its flag says. (The poll scheduler sees the silence after
     // 4 s, so no reply still in flight can bring the link back.)
     sim().setSilent(true);
-    ASSERT_TRUE(waitUntil([&] { return live->state.State() == enumStateModelStates::Disconnected; },
-                          std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        waitUntil([&] { return live->state.State() == enumStateModelStates::Disconnected; }, std::chrono::seconds(30)));
     EXPECT_TRUE(live->UIP.bTuneEnabled());
     EXPECT_FALSE(panel.key(Key::Tune)->isEnabled());
     press(&host.window, Qt::Key_T, Qt::ControlModifier);

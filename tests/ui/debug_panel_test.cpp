@@ -10,7 +10,7 @@ using namespace paneltest;
 
 namespace {
 
-class DebugPanelTest : public PanelFixture {};
+class DebugPanelTest : public PanelFixture { };
 
 TEST_F(DebugPanelTest, ShowsTheBytesAndFlagsOfTheSelectedConnection)
 {

@@ -59,8 +59,8 @@ TEST(FliteVoice, RateStretchesVolumeScalesAndThePausesAreCut)
         double rate;
         double ratio; // duration against the normal rate
     };
-    for (const Case c : {Case{-1.0, 2.0}, Case{-0.5, std::sqrt(2.0)}, Case{0.5, 1 / std::sqrt(2.0)},
-                         Case{1.0, 0.5}, Case{-3.0, 2.0}, Case{3.0, 0.5}}) {
+    for (const Case c : {Case{-1.0, 2.0}, Case{-0.5, std::sqrt(2.0)}, Case{0.5, 1 / std::sqrt(2.0)}, Case{1.0, 0.5},
+                         Case{-3.0, 2.0}, Case{3.0, 0.5}}) {
         SCOPED_TRACE(c.rate);
         EXPECT_NEAR(seconds(FliteVoice::synthesise(text, c.rate, 1.0)) / seconds(normal), c.ratio, 0.1 * c.ratio);
     }

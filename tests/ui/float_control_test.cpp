@@ -45,9 +45,9 @@ protected:
         auto* layout = new QVBoxLayout(&w->top);
         w->content = new QWidget;
         layout->addWidget(w->content);
-        w->control = new FloatControl(w->content, FloatControl::storedSetting(store_->mainContext()),
-                                      QStringLiteral("Float window"),
-                                      QStringLiteral("Select to toggle window float mode"));
+        w->control =
+            new FloatControl(w->content, FloatControl::storedSetting(store_->mainContext()),
+                             QStringLiteral("Float window"), QStringLiteral("Select to toggle window float mode"));
         return w;
     }
 

@@ -28,21 +28,21 @@ TEST(FocusMarkTest, SwitchesBareCheckBoxesSteppersAndRingedButtonsDrawWhereTheKe
     auto* stepper = new Stepper(&window);
     stepper->setRange(1, 10);
     stepper->setValue(5);
-    auto* button = new QToolButton(&window);  // as in a toolbar
+    auto* button = new QToolButton(&window); // as in a toolbar
     button->setText(QStringLiteral("Add"));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::TabFocus);
     addFocusRing(button);
-    for (QWidget* w : {static_cast<QWidget*>(elsewhere), static_cast<QWidget*>(toggle),
-                       static_cast<QWidget*>(box), static_cast<QWidget*>(stepper), static_cast<QWidget*>(button)})
+    for (QWidget* w : {static_cast<QWidget*>(elsewhere), static_cast<QWidget*>(toggle), static_cast<QWidget*>(box),
+                       static_cast<QWidget*>(stepper), static_cast<QWidget*>(button)})
         row->addWidget(w);
     window.show();
     window.activateWindow();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(testsupport::waitUntil([&] { return window.isActiveWindow(); }));
 
-    for (QWidget* control : {static_cast<QWidget*>(toggle), static_cast<QWidget*>(box),
-                             static_cast<QWidget*>(stepper), static_cast<QWidget*>(button)}) {
+    for (QWidget* control : {static_cast<QWidget*>(toggle), static_cast<QWidget*>(box), static_cast<QWidget*>(stepper),
+                             static_cast<QWidget*>(button)}) {
         const char* what = control->metaObject()->className();
         EXPECT_TRUE(control->focusPolicy() & Qt::TabFocus) << what;
         elsewhere->setFocus();

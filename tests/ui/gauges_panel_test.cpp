@@ -14,8 +14,12 @@ using Gauge = GaugesPanel::Gauge;
 
 namespace {
 
-constexpr Gauge kAll[] = {Gauge::RFPower,          Gauge::Volts,            Gauge::Amps,
-                          Gauge::UpperTemperature, Gauge::LowerTemperature, Gauge::CombinerTemperature};
+constexpr Gauge kAll[] = {Gauge::RFPower,
+                          Gauge::Volts,
+                          Gauge::Amps,
+                          Gauge::UpperTemperature,
+                          Gauge::LowerTemperature,
+                          Gauge::CombinerTemperature};
 
 class PaintCounter : public QObject {
 public:
@@ -182,8 +186,8 @@ TEST_F(GaugesPanelTest, AnUnchangedStatusRepaintsNoGauge)
     EXPECT_EQ(panel.gauge(Gauge::UpperTemperature)->centreText().toStdString(),
               gauges::wholeNumberText(gauges::temperatureNumber(record->TempUpper())));
     // Let the first movements end.
-    ASSERT_TRUE(waitUntil(
-        [&] { return !panel.gauge(Gauge::RFPower)->moving() && !panel.gauge(Gauge::Amps)->moving(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !panel.gauge(Gauge::RFPower)->moving() && !panel.gauge(Gauge::Amps)->moving(); }));
     QApplication::processEvents();
 
     std::vector<std::unique_ptr<PaintCounter>> counters;

@@ -12,11 +12,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
-#include <QKeyEvent>
 #include <QToolButton>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -188,8 +188,10 @@ TEST_F(GroupViewTest, AddingAMemberSavesLogsAndDisablesAddUntilAnotherConnection
     EXPECT_EQ(id, QString::fromStdString(id).toUpper().toStdString());
     const auto lines = logTail();
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], "DEBUG Main ConnectionsForGroupView body: Attempting to add new GroupConnection: " + id);
-    EXPECT_EQ(lines.back(), "DEBUG Main ConnectionsForGroupView body: Addition of new GroupConnection was successful: " + id);
+    EXPECT_EQ(lines[lines.size() - 2],
+              "DEBUG Main ConnectionsForGroupView body: Attempting to add new GroupConnection: " + id);
+    EXPECT_EQ(lines.back(),
+              "DEBUG Main ConnectionsForGroupView body: Addition of new GroupConnection was successful: " + id);
 }
 
 TEST_F(GroupViewTest, AConnectionInAnotherGroupCanBeAdded)
@@ -271,7 +273,8 @@ TEST_F(GroupViewTest, DeleteActsOnTheSelectedMemberOnlyAndAlwaysClearsTheSelecti
     EXPECT_EQ(sqlCount("SELECT count(*) FROM DBModelConnection"), 2) << "the connection stays";
     EXPECT_EQ(beta->GroupConnections().size(), 0u);
     const auto lines = logTail();
-    EXPECT_EQ(lines[lines.size() - 2], "DEBUG Main ConnectionsForGroupView body: Attempting delete of GroupConnection: " + id);
+    EXPECT_EQ(lines[lines.size() - 2],
+              "DEBUG Main ConnectionsForGroupView body: Attempting delete of GroupConnection: " + id);
     EXPECT_EQ(lines.back(), "DEBUG Main ConnectionsForGroupView body: Deletion of GroupConnection successfull: " + id);
 }
 
@@ -296,9 +299,11 @@ TEST_F(GroupViewTest, FailedSavesAreLoggedTheChangeStaysAndTheSelectionStillEnds
     EXPECT_EQ(g->GroupConnections().size(), 2u) << "the row stays inserted in the context";
     EXPECT_FALSE(v.addButton()->isEnabled()) << "the pending member already counts";
     auto lines = logTail();
-    EXPECT_EQ(lines.back().rfind("ERROR Main ConnectionsForGroupView body: Insert of new GroupConnection failed: ", 0), 0u)
+    EXPECT_EQ(lines.back().rfind("ERROR Main ConnectionsForGroupView body: Insert of new GroupConnection failed: ", 0),
+              0u)
         << lines.back();
-    EXPECT_GT(lines.back().size(), std::string("ERROR Main ConnectionsForGroupView body: Insert of new GroupConnection failed: ").size());
+    EXPECT_GT(lines.back().size(),
+              std::string("ERROR Main ConnectionsForGroupView body: Insert of new GroupConnection failed: ").size());
 
     selectMember(v, 0);
     ASSERT_NE(v.selectedGroupConnection(), nullptr);

@@ -32,7 +32,8 @@ TEST(LCDColours, HashesAsItsTextAndIsCodedAsItsText)
         const QJsonObject doc{{QStringLiteral("LCDPanelColour"), encodeLCDColours(c)}};
         const QByteArray text = QJsonDocument(doc).toJson(QJsonDocument::Compact);
         EXPECT_EQ(text.toStdString(), "{\"LCDPanelColour\":\"" + std::string(rawValue(c)) + "\"}");
-        const auto back = decodeLCDColours(QJsonDocument::fromJson(text).object().value(QStringLiteral("LCDPanelColour")));
+        const auto back =
+            decodeLCDColours(QJsonDocument::fromJson(text).object().value(QStringLiteral("LCDPanelColour")));
         ASSERT_TRUE(back);
         EXPECT_EQ(back.value(), c);
     }

@@ -24,7 +24,7 @@ struct LampCase {
     QColor centre;
 };
 
-class LedColours : public ::testing::TestWithParam<LampCase> {};
+class LedColours : public ::testing::TestWithParam<LampCase> { };
 
 TEST_P(LedColours, FillsTheDiscAndDrawsABlackRing)
 {

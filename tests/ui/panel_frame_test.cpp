@@ -114,9 +114,9 @@ TEST_F(PanelFrameTest, ChoosesOnShowAsTheRulesSay)
             entries.push_back(activeConnection{ids.back()});
         }
         model.setActiveConnections(entries);
-        const App2View value = c.openedFor < 0 ? App2View::unnamed()
-                               : c.openedFor < static_cast<int>(ids.size()) ? App2View(true, ids[c.openedFor])
-                                                                             : App2View(true, Uuid::random());
+        const App2View value = c.openedFor < 0           ? App2View::unnamed()
+            : c.openedFor < static_cast<int>(ids.size()) ? App2View(true, ids[c.openedFor])
+                                                         : App2View(true, Uuid::random());
         Panel panel(model, context(), value);
         panel.widget->show();
         const std::optional<Uuid> expected =
@@ -171,7 +171,8 @@ TEST_F(PanelFrameTest, ReportsConnectionStatusAndFlagsOfTheSelection)
     std::vector<Connection*> connections;
     std::vector<ObservableStatusMessage*> records;
     std::vector<HWStatusFlags*> flags;
-    QObject::connect(panel.frame, &PanelFrame::selectedConnectionChanged, [&](Connection* c) { connections.push_back(c); });
+    QObject::connect(panel.frame, &PanelFrame::selectedConnectionChanged,
+                     [&](Connection* c) { connections.push_back(c); });
     QObject::connect(panel.frame, &PanelFrame::statusRecordChanged, [&](auto* r) { records.push_back(r); });
     QObject::connect(panel.frame, &PanelFrame::flagsObjectChanged, [&](auto* f) { flags.push_back(f); });
     // Whoever hears of a new selection finds its live connection already.

@@ -69,8 +69,8 @@ protected:
     std::shared_ptr<DBModelConnection> storedRow(const std::string& name, const std::string& protocol,
                                                  const std::string& device, const ModelSpec& m = {})
     {
-        auto model = DBModelAmplifier::make(name + " model", "", m.low, m.mid, m.high, m.volts, m.amps, protocol,
-                                            false, m.upper, m.lower, m.combiner);
+        auto model = DBModelAmplifier::make(name + " model", "", m.low, m.mid, m.high, m.volts, m.amps, protocol, false,
+                                            m.upper, m.lower, m.combiner);
         auto row = DBModelConnection::make();
         row->setName(name);
         row->setEnabled(true);
@@ -95,8 +95,9 @@ protected:
         if (!this->connectionManager_->Start(row, this->windowActions()))
             return nullptr;
         Connection* live = this->dataModel_->connectionFor(row->ConnectionID()).get();
-        if (!live || !waitUntil([&] { return live->state.State() == enumStateModelStates::Connected; },
-                                std::chrono::seconds(10)))
+        if (!live
+            || !waitUntil([&] { return live->state.State() == enumStateModelStates::Connected; },
+                          std::chrono::seconds(10)))
             return nullptr;
         return live;
     }
@@ -150,8 +151,8 @@ protected:
         ASSERT_TRUE(opened);
         store_ = opened.value();
         dataModel_ = std::make_unique<DMRoot>(*logger_);
-        connectionManager_ = std::make_unique<ConnectionManager>(*dataModel_, context(), *logger_,
-                                                                 std::make_shared<NoActivity>());
+        connectionManager_ =
+            std::make_unique<ConnectionManager>(*dataModel_, context(), *logger_, std::make_shared<NoActivity>());
     }
 
     void TearDown() override
@@ -178,8 +179,8 @@ protected:
 private:
     class NoWindows final : public WindowActions {
     public:
-        void openWindow(const std::string&, const WindowValue&) override {}
-        void dismissWindow(const std::string&, const WindowValue&) override {}
+        void openWindow(const std::string&, const WindowValue&) override { }
+        void dismissWindow(const std::string&, const WindowValue&) override { }
     };
     class NoActivity final : public SystemActivity {
     public:

@@ -35,7 +35,7 @@ TEST(ButtonValues, AntennaValueAndBadge)
         {"A1", "ATU Enabled", "-"},
         {"1 ", "ATU Enabled", "-"},
         {" 1", "ATU Enabled", "-"},
-        {"+2", "ATU Enabled", "+2a"},   // shown exactly as held
+        {"+2", "ATU Enabled", "+2a"}, // shown exactly as held
         {"01", "ATU Bypassed", "01b"},
         {"9223372036854775807", "Tunable antenna", "9223372036854775807t"},
         {"9223372036854775808", "Tunable antenna", "-"},
@@ -65,8 +65,8 @@ struct Ranges {
 
 std::shared_ptr<DBModelAmplifier> amplifier(const Ranges& r)
 {
-    return DBModelAmplifier::make("Test", "", r.low, r.mid, r.high, r.volts, r.amps, "SPE Expert Default", false,
-                                  true, true, false);
+    return DBModelAmplifier::make("Test", "", r.low, r.mid, r.high, r.volts, r.amps, "SPE Expert Default", false, true,
+                                  true, false);
 }
 
 enum class Kind { RF, Volts, Amps, Temperature };
@@ -109,7 +109,13 @@ const std::vector<GaugeCase>& gaugeCases()
         {Kind::RF, "-5", "", std::nullopt, {0, 2500, "0 W", "2500.0", 0.33}},
         {Kind::RF, "inf", "", std::nullopt, {0, 2500, "0 W", "2500.0", 0.33}},
         {Kind::RF, "nan", "", std::nullopt, {0, 2500, "0 W", "2500.0", 0.33}},
-        {Kind::RF, std::string("5\0" "0", 3), "", std::nullopt, {0, 2500, "0 W", "2500.0", 0.33}},
+        {Kind::RF,
+         std::string("5\0"
+                     "0",
+                     3),
+         "",
+         std::nullopt,
+         {0, 2500, "0 W", "2500.0", 0.33}},
         {Kind::RF, "1e3", "Low", kModel, {500, 500, "1000 W", "500.0", 0}},
         {Kind::RF, "3000", "", std::nullopt, {2500, 2500, "3000 W", "2500.0", 0}},
         {Kind::RF, "99.9", "", std::nullopt, {99.9, 2500, "99 W", "2500.0", (1 - 99.9 / 2500) * 0.33}},
@@ -174,7 +180,9 @@ TEST(GaugeValues, NumberTextsAtTheEdges)
     EXPECT_EQ(gauges::oneDecimalText(1.7976931348623157e308).size(), 311u);
     EXPECT_EQ(gauges::wholeNumberText(-0.0), "0");
     EXPECT_DOUBLE_EQ(gauges::statusNumber("0x10"), 16); // strtod reads hexadecimal too
-    EXPECT_DOUBLE_EQ(gauges::statusNumber("\u00A0" "7\u2028"), 7);
+    EXPECT_DOUBLE_EQ(gauges::statusNumber("\u00A0"
+                                          "7\u2028"),
+                     7);
     EXPECT_DOUBLE_EQ(gauges::statusNumber("1e400"), 0); // overflow is infinity
 }
 

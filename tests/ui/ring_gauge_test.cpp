@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPaintEvent>
 #include <QScreen>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -243,8 +243,8 @@ TEST(RingGauge, RingMatchesTheShapeFilledByQt)
             QPainterPath ends;
             ends.setFillRule(Qt::WindingFill);
             ends.addEllipse(QPointF(centre.x(), centre.y() - radius), line / 2, line / 2);
-            ends.addEllipse(QPointF(centre.x() + radius * std::sin(end), centre.y() - radius * std::cos(end)),
-                            line / 2, line / 2);
+            ends.addEllipse(QPointF(centre.x() + radius * std::sin(end), centre.y() - radius * std::cos(end)), line / 2,
+                            line / 2);
             filled = band.intersected(sector).united(ends);
         }
         QImage expected(RingGauge::kFrame, RingGauge::kFrame, QImage::Format_RGB32);

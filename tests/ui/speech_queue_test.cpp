@@ -198,8 +198,9 @@ TEST_F(SpeechQueueTest, ASentenceTheEngineCannotStartIsLoggedAndSaidByTheFallbac
     EXPECT_TRUE(engine().calls[1].fallback);
     EXPECT_DOUBLE_EQ(engine().calls[1].rate, 1.0);
     EXPECT_NEAR(engine().calls[1].volume, 0.7, 1e-6);
-    EXPECT_EQ(warnings(), (std::vector<std::string>{"WARNING Main SpeechQueue speak(): The speech engine did not "
-                                                    "speak \"A1\"; the fallback voice says it"}));
+    EXPECT_EQ(warnings(),
+              (std::vector<std::string>{"WARNING Main SpeechQueue speak(): The speech engine did not "
+                                        "speak \"A1\"; the fallback voice says it"}));
     // The next sentence goes to the engine again, after the pause.
     engine().finish();
     ASSERT_TRUE(waitForSay(3));

@@ -99,9 +99,10 @@ struct Event {
 // The program's engine with every say() and state noted on the way through.
 class RecordingSpeaker final : public Speaker {
 public:
-    RecordingSpeaker(std::vector<Event>& log, std::optional<Steady::time_point>& readyAt,
-                     SystemSpeakerOptions options)
-        : inner_(std::make_unique<SystemSpeaker>(std::move(options))), log_(log), readyAt_(readyAt)
+    RecordingSpeaker(std::vector<Event>& log, std::optional<Steady::time_point>& readyAt, SystemSpeakerOptions options)
+        : inner_(std::make_unique<SystemSpeaker>(std::move(options))),
+          log_(log),
+          readyAt_(readyAt)
     {
         inner_->setStateHandler([this](State state) {
             const auto kind = state == State::Speaking ? Event::Kind::Speaking
@@ -250,9 +251,9 @@ public:
                        QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=quorvane_null"),
                        QStringLiteral("-L"),
                        QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket_});
-        if (!server_.waitForStarted(5000) ||
-            !waitUntil([&] { return QFileInfo::exists(socket_) || server_.state() == QProcess::NotRunning; }, 20s) ||
-            server_.state() == QProcess::NotRunning) {
+        if (!server_.waitForStarted(5000)
+            || !waitUntil([&] { return QFileInfo::exists(socket_) || server_.state() == QProcess::NotRunning; }, 20s)
+            || server_.state() == QProcess::NotRunning) {
             QFile text(log);
             text.open(QIODevice::ReadOnly);
             why = QStringLiteral("pulseaudio did not start: ") + QString::fromLocal8Bit(text.readAll());
@@ -311,8 +312,8 @@ public:
     Steady::time_point windowStart(std::size_t window) const
     {
         const std::size_t sample = window * kWindow;
-        auto k = static_cast<std::size_t>(std::upper_bound(readEnds_.begin(), readEnds_.end(), sample) -
-                                          readEnds_.begin());
+        auto k =
+            static_cast<std::size_t>(std::upper_bound(readEnds_.begin(), readEnds_.end(), sample) - readEnds_.begin());
         if (k == readEnds_.size())
             k = readEnds_.size() - 1;
         Steady::time_point start = readStarts_[k];
@@ -477,8 +478,8 @@ private:
 
 class NoWindows final : public WindowActions {
 public:
-    void openWindow(const std::string&, const WindowValue&) override {}
-    void dismissWindow(const std::string&, const WindowValue&) override {}
+    void openWindow(const std::string&, const WindowValue&) override { }
+    void dismissWindow(const std::string&, const WindowValue&) override { }
 };
 
 class NoActivity final : public SystemActivity {
@@ -523,13 +524,14 @@ public:
         if (!manager_->Start(shack_, windows_))
             return false;
         const auto live = root_->connectionFor(shack_->ConnectionID());
-        return live && waitUntil(
-                           [&] {
-                               return root_->stateOf(shack_->ConnectionID()) == enumStateModelStates::Connected &&
-                                      live->UIP.flags()->operate() == enumOperateMode::Operate &&
-                                      live->UIP.StatusMessageObj()->record().OutputPower == "0500";
-                           },
-                           20s);
+        return live
+            && waitUntil(
+                   [&] {
+                       return root_->stateOf(shack_->ConnectionID()) == enumStateModelStates::Connected
+                           && live->UIP.flags()->operate() == enumOperateMode::Operate
+                           && live->UIP.StatusMessageObj()->record().OutputPower == "0500";
+                   },
+                   20s);
     }
 
     ~Reports()
@@ -553,8 +555,7 @@ private:
         r->setName(name);
         r->setCommsInterface(1);
         r->setInterface(device);
-        r->setAmplifier(
-            DBModelAmplifier::make(name, "", 500, 1000, 1500, 60, 60, protocol, false, true, false, false));
+        r->setAmplifier(DBModelAmplifier::make(name, "", 500, 1000, 1500, 60, 60, protocol, false, true, false, false));
         auto announce = DBModelAnnounce::make();
         announce->setRate(storedRate);
         announce->setVolume(storedVolume);
@@ -578,10 +579,17 @@ private:
 };
 
 const std::vector<std::string> kStoppedTexts = {"Connection: Tower 1K-FA", "Interface closed"};
-const std::vector<std::string> kRunningTexts = {
-    "Connection: Shack 2K-FA", "Connected to amplifier", "Operate mode", "Tune mode is: Not active",
-    "Transmit/Receive mode is: Receive", "Warning: No warnings", "Alarm: No alarms", "Set mode is: Not active",
-    "Band 20m", "Power level High", "RF Power 500 Watts"};
+const std::vector<std::string> kRunningTexts = {"Connection: Shack 2K-FA",
+                                                "Connected to amplifier",
+                                                "Operate mode",
+                                                "Tune mode is: Not active",
+                                                "Transmit/Receive mode is: Receive",
+                                                "Warning: No warnings",
+                                                "Alarm: No alarms",
+                                                "Set mode is: Not active",
+                                                "Band 20m",
+                                                "Power level High",
+                                                "RF Power 500 Watts"};
 
 std::vector<std::string> textsOf(const SpokenReport& report)
 {
@@ -678,8 +686,8 @@ std::size_t expectHeard(const PrivateSink& sink, const std::vector<Attempt>& att
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         // Earlier tries of the same text that failed.
-        while (expect.mayFailOver && i + 1 < attempts.size() && attempts[i].text.toStdString() == text &&
-               attempts[i + 1].text.toStdString() == text) {
+        while (expect.mayFailOver && i + 1 < attempts.size() && attempts[i].text.toStdString() == text
+               && attempts[i + 1].text.toStdString() == text) {
             EXPECT_NE(std::find(attempts[i].states.begin(), attempts[i].states.end(), K::Error),
                       attempts[i].states.end());
             ++i;
@@ -705,8 +713,10 @@ void expectOneFallbackWarning(testsupport::TestLog& log, const std::string& reas
 {
     const auto lines = log.lines();
     EXPECT_EQ(testsupport::countContaining(lines, "WARNING"), 1u) << testing::PrintToString(lines);
-    EXPECT_EQ(testsupport::countContaining(lines, "WARNING Main SystemSpeaker start(): Not speaking with "
-                                                  "speech-dispatcher: " + reason),
+    EXPECT_EQ(testsupport::countContaining(lines,
+                                           "WARNING Main SystemSpeaker start(): Not speaking with "
+                                           "speech-dispatcher: "
+                                               + reason),
               1u)
         << testing::PrintToString(lines);
     EXPECT_EQ(testsupport::countContaining(lines, "INFO Main SystemSpeaker start(): Speaking with flite"), 1u);
@@ -814,7 +824,7 @@ struct VoiceAtRate {
     float storedRate;
 };
 
-class EverySentence : public SpeechSound, public ::testing::WithParamInterface<VoiceAtRate> {};
+class EverySentence : public SpeechSound, public ::testing::WithParamInterface<VoiceAtRate> { };
 
 // From start-up on: both reports are asked for at once, before the engine
 // is up, and wait for it; the main thread never waits on the engine.
@@ -857,11 +867,11 @@ INSTANTIATE_TEST_SUITE_P(Voices, EverySentence,
                          ::testing::Values(VoiceAtRate{Engine::Speechd, 5.0f}, VoiceAtRate{Engine::Speechd, 0.0f},
                                            VoiceAtRate{Engine::Speechd, 10.0f}, VoiceAtRate{Engine::Flite, 5.0f}),
                          [](const ::testing::TestParamInfo<VoiceAtRate>& voice) {
-                             return std::string(voice.param.engine == Engine::Speechd ? "speechd" : "flite") +
-                                 "_rate" + std::to_string(static_cast<int>(voice.param.storedRate));
+                             return std::string(voice.param.engine == Engine::Speechd ? "speechd" : "flite") + "_rate"
+                                 + std::to_string(static_cast<int>(voice.param.storedRate));
                          });
 
-class Interrupt : public SpeechSound, public ::testing::WithParamInterface<Engine> {};
+class Interrupt : public SpeechSound, public ::testing::WithParamInterface<Engine> { };
 
 // A second report, asked for in the middle of a long sentence of the first,
 // silences it (within 10 ms on an idle machine; the bound is 1 s) and is
@@ -948,8 +958,7 @@ TEST_F(SpeechSound, HungServiceHandsTheSentenceToFlite)
         GTEST_SKIP() << missing;
     ASSERT_TRUE(prepare(Engine::Speechd, 5.0f));
     QString why;
-    ASSERT_TRUE(speechd_.startService(QStringLiteral("unix:/nonexistent/quorvane-no-sound"), why))
-        << why.toStdString();
+    ASSERT_TRUE(speechd_.startService(QStringLiteral("unix:/nonexistent/quorvane-no-sound"), why)) << why.toStdString();
     options_.startLimit = 3s;
     options_.speakLimit = 3s;
     queue().prepare();
@@ -963,8 +972,9 @@ TEST_F(SpeechSound, HungServiceHandsTheSentenceToFlite)
     EXPECT_EQ(expectHeard(sink_, attempts, 0, kStoppedTexts, engineUp_, end_, {true}), attempts.size());
     const auto lines = log_.lines();
     EXPECT_EQ(testsupport::countContaining(lines, "WARNING"), 1u) << testing::PrintToString(lines);
-    EXPECT_EQ(testsupport::countContaining(lines, "WARNING Main SystemSpeaker say(): speech-dispatcher stopped "
-                                                  "answering (\"Connection: Tower 1K-FA\" did not end)"),
+    EXPECT_EQ(testsupport::countContaining(lines,
+                                           "WARNING Main SystemSpeaker say(): speech-dispatcher stopped "
+                                           "answering (\"Connection: Tower 1K-FA\" did not end)"),
               1u)
         << testing::PrintToString(lines);
 }

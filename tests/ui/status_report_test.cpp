@@ -29,8 +29,8 @@ constexpr const char* kRev20v1 = "SPE Expert 1K-FA (Rev 2.0) Variant 1";
 
 class NoWindows final : public WindowActions {
 public:
-    void openWindow(const std::string&, const WindowValue&) override {}
-    void dismissWindow(const std::string&, const WindowValue&) override {}
+    void openWindow(const std::string&, const WindowValue&) override { }
+    void dismissWindow(const std::string&, const WindowValue&) override { }
 };
 
 class NoActivity final : public SystemActivity {
@@ -88,7 +88,8 @@ protected:
         ASSERT_TRUE(opened);
         store_ = opened.value();
         root_ = std::make_unique<DMRoot>(log_.logger());
-        manager_ = std::make_unique<ConnectionManager>(*root_, context(), log_.logger(), std::make_shared<NoActivity>());
+        manager_ =
+            std::make_unique<ConnectionManager>(*root_, context(), log_.logger(), std::make_shared<NoActivity>());
     }
 
     void TearDown() override
@@ -112,8 +113,8 @@ protected:
         r->setCommsInterface(1);
         r->setInterface(device);
         if (!protocol.empty())
-            r->setAmplifier(DBModelAmplifier::make(name, "", 500, 1000, 1500, 60, 60, protocol, false, true, false,
-                                                   false));
+            r->setAmplifier(
+                DBModelAmplifier::make(name, "", 500, 1000, 1500, 60, 60, protocol, false, true, false, false));
         r->setAnnounce(DBModelAnnounce::make());
         context().insert(r);
         EXPECT_TRUE(context().save().ok());
@@ -199,8 +200,8 @@ TEST_F(StatusReportTest, SentencesFollowTheLinkTheSettingsAndTheFamily)
     ASSERT_TRUE(live1 && live2);
     EXPECT_EQ(textsOf(whileOpening), (std::vector<std::string>{"Connection: Lost amp", "Interface open"}));
     ASSERT_TRUE(waitUntil([&] {
-        return root_->stateOf(t1->ConnectionID()) == enumStateModelStates::Connected &&
-               root_->stateOf(t2->ConnectionID()) == enumStateModelStates::Connected;
+        return root_->stateOf(t1->ConnectionID()) == enumStateModelStates::Connected
+            && root_->stateOf(t2->ConnectionID()) == enumStateModelStates::Connected;
     }));
 
     const auto status1 = [&] { return live1->UIP.StatusMessageObj()->record(); };
@@ -213,8 +214,8 @@ TEST_F(StatusReportTest, SentencesFollowTheLinkTheSettingsAndTheFamily)
         type1.setType1DisplayFrame(ampsim::AmpSim::type1DisplayFrame(displayFlags));
         EXPECT_TRUE(waitUntil([&] {
             const auto& flags = *live1->UIP.flags();
-            return flags.tune() == tune && flags.operate() == enumOperateMode::Operate &&
-                   status1().OutputPower == outputPower;
+            return flags.tune() == tune && flags.operate() == enumOperateMode::Operate
+                && status1().OutputPower == outputPower;
         })) << text;
     };
     // Operate only.
@@ -251,13 +252,27 @@ TEST_F(StatusReportTest, SentencesFollowTheLinkTheSettingsAndTheFamily)
                           enumTuneMode::Tune);
              return t1;
          },
-         {"Connection: Type 1 amp", "Connected to amplifier", "Operate mode", "Tune mode is: Active",
-          "Transmit/Receive mode is: Transmit", "Warning: Overheating", "Alarm: SWR Exceeding limits",
-          "Set mode is: Active", "Input port 2", "Band 15m", "Antenna port 3", "Memory bank B", "Power level Medium",
-          "RF Power 850 Watts", "Standing Wave Ratio before Antenna Tuning Unit is 1.80 to 1",
-          "Standing Wave Ratio after Antenna Tuning Unit is 1.20 to 1", "Power amplifier Voltage is 49.5 Volts",
-          "Power amplifier current is 30.2 Amps", "Upper stage temperature is 45\u00B0",
-          "Lower stage temperature is 39\u00B0", "Combiner temperature stage is 36\u00B0"}},
+         {"Connection: Type 1 amp",
+          "Connected to amplifier",
+          "Operate mode",
+          "Tune mode is: Active",
+          "Transmit/Receive mode is: Transmit",
+          "Warning: Overheating",
+          "Alarm: SWR Exceeding limits",
+          "Set mode is: Active",
+          "Input port 2",
+          "Band 15m",
+          "Antenna port 3",
+          "Memory bank B",
+          "Power level Medium",
+          "RF Power 850 Watts",
+          "Standing Wave Ratio before Antenna Tuning Unit is 1.80 to 1",
+          "Standing Wave Ratio after Antenna Tuning Unit is 1.20 to 1",
+          "Power amplifier Voltage is 49.5 Volts",
+          "Power amplifier current is 30.2 Amps",
+          "Upper stage temperature is 45\u00B0",
+          "Lower stage temperature is 39\u00B0",
+          "Combiner temperature stage is 36\u00B0"}},
         {"type 1, every flag off",
          [&] {
              setAllFlags(*announce(t1), false);
@@ -325,8 +340,8 @@ TEST_F(StatusReportTest, SentencesFollowTheLinkTheSettingsAndTheFamily)
           "Band 20m", "Power level High", "RF Power 950 Watts"}},
         {"Variant 1: the output power as the record holds it, even empty",
          [&] {
-             t1->setAmplifier(DBModelAmplifier::make("V1", "", 500, 1000, 1500, 60, 60, kRev20v1, false, true, false,
-                                                     false));
+             t1->setAmplifier(
+                 DBModelAmplifier::make("V1", "", 500, 1000, 1500, 60, 60, kRev20v1, false, true, false, false));
              onlyOutputPower(t1);
              type1Power("");
              return t1;
@@ -389,10 +404,24 @@ TEST_F(StatusReportTest, AMissingRowGetsTheFixedSentenceBehindWhateverIsSpoken)
 TEST(WholeNumberText, SignedDigitsOnlyWithinSixtyFourBits)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"0950", "950"}, {"1200", "1200"}, {"0000", "0"}, {"-12", "-12"}, {"+7", "7"}, {"-0", "0"},
-        {"", "0"}, {" 950", "0"}, {"950 ", "0"}, {"9.5", "0"}, {"+", "0"}, {"-", "0"}, {"+-5", "0"},
-        {"--5", "0"}, {"12a", "0"}, {"9223372036854775807", "9223372036854775807"},
-        {"-9223372036854775808", "-9223372036854775808"}, {"9223372036854775808", "0"},
+        {"0950", "950"},
+        {"1200", "1200"},
+        {"0000", "0"},
+        {"-12", "-12"},
+        {"+7", "7"},
+        {"-0", "0"},
+        {"", "0"},
+        {" 950", "0"},
+        {"950 ", "0"},
+        {"9.5", "0"},
+        {"+", "0"},
+        {"-", "0"},
+        {"+-5", "0"},
+        {"--5", "0"},
+        {"12a", "0"},
+        {"9223372036854775807", "9223372036854775807"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"9223372036854775808", "0"},
     };
     for (const auto& [text, spoken] : cases)
         EXPECT_EQ(statusreport::wholeNumberText(text), spoken) << '"' << text << '"';

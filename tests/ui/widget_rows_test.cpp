@@ -42,16 +42,16 @@ TEST(WidgetRows, RowsThatStayKeepTheirWidgetsAndTheListTakesTheNewOrder)
     struct Case {
         const char* shown;
         const char* fresh;
-        const char* made;  // the letters that get new widgets
+        const char* made; // the letters that get new widgets
     };
     const std::vector<Case> cases = {
         {"", "ABC", "ABC"},
         {"ABC", "ABC", ""},
-        {"ACE", "ABCDE", "BD"},        // added in the middle
-        {"ABCDE", "ACE", ""},          // removed
-        {"ABCDE", "BCDEA", "A"},       // the first row renamed to sort last
-        {"ABCDE", "EABCD", "E"},       // the last moves first
-        {"ABCDEF", "ADBCEF", "D"},     // one row renamed to sort earlier
+        {"ACE", "ABCDE", "BD"},    // added in the middle
+        {"ABCDE", "ACE", ""},      // removed
+        {"ABCDE", "BCDEA", "A"},   // the first row renamed to sort last
+        {"ABCDE", "EABCD", "E"},   // the last moves first
+        {"ABCDEF", "ADBCEF", "D"}, // one row renamed to sort earlier
         {"ABC", "", ""},
         // Ten new rows of twenty: cheaper to build all of them anew.
         {"ABCDEFGHIJ", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},
@@ -107,7 +107,8 @@ TEST(WidgetRows, ARowListPlacesItsWidgetsWhereAPlainListDoes)
         sync(*list, "", "ACEGI");
     }
     settle();
-    const char* steps[][2] = {{"ACEGI", "ABCDEFGHI"}, {"ABCDEFGHI", "BDFH"}, {"BDFH", "HBDF"}, {"HBDF", "ABCDEFGHIJKLMNOPQRST"}};
+    const char* steps[][2] = {
+        {"ACEGI", "ABCDEFGHI"}, {"ABCDEFGHI", "BDFH"}, {"BDFH", "HBDF"}, {"HBDF", "ABCDEFGHIJKLMNOPQRST"}};
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step[0]) + " -> " + step[1]);
         sync(plain, step[0], step[1]);

@@ -45,8 +45,7 @@ QPushButton* keyButton(const QString& label, const QString& hint, const QKeySequ
     return button;
 }
 
-ManagerFrame buildManagerFrame(QWidget* view, std::function<bool()> readFloatSetting,
-                               const ManagerFrameTexts& texts)
+ManagerFrame buildManagerFrame(QWidget* view, std::function<bool()> readFloatSetting, const ManagerFrameTexts& texts)
 {
     ManagerFrame f;
     view->setMinimumSize(500, 300);

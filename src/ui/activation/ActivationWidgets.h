@@ -27,8 +27,7 @@ QToolBar* floatToolbar(FloatControl& floatControl, QWidget* parent);
 // the shortcut named after it, its accessible description and tooltip. The
 // shortcut (empty: none) acts only in the key's own window and only while
 // the key is enabled.
-QPushButton* keyButton(const QString& label, const QString& hint, const QKeySequence& shortcut,
-                       QWidget* parent);
+QPushButton* keyButton(const QString& label, const QString& hint, const QKeySequence& shortcut, QWidget* parent);
 
 // The frame both manager windows share, top to bottom: the float pin's
 // toolbar, the bold title, the note shown while the list is empty, the list
@@ -48,16 +47,15 @@ struct ManagerFrame {
 };
 
 struct ManagerFrameTexts {
-    QString pinName;         // the float pin's accessible name
-    QString title;           // also the list's accessible name
+    QString pinName; // the float pin's accessible name
+    QString title;   // also the list's accessible name
     QString emptyNote;
-    QString noun;            // what a key acts on, in its hint
+    QString noun; // what a key acts on, in its hint
     QString noteObjectName;
     QString listObjectName;
 };
 
-ManagerFrame buildManagerFrame(QWidget* view, std::function<bool()> readFloatSetting,
-                               const ManagerFrameTexts& texts);
+ManagerFrame buildManagerFrame(QWidget* view, std::function<bool()> readFloatSetting, const ManagerFrameTexts& texts);
 
 // Makes the item at `index` the list's only selected item and its current
 // one; an index outside the list leaves nothing selected.

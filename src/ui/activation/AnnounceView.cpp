@@ -46,9 +46,11 @@ QSize AnnounceButton::minimumSizeHint() const
     return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint();
 }
 
-AnnounceView::AnnounceView(DMRoot& dataModel, qvstore::StoreContext& modelContext, SpeechQueue* speech,
-                           QWidget* parent)
-    : QWidget(parent), dataModel_(dataModel), modelContext_(modelContext), speech_(speech)
+AnnounceView::AnnounceView(DMRoot& dataModel, qvstore::StoreContext& modelContext, SpeechQueue* speech, QWidget* parent)
+    : QWidget(parent),
+      dataModel_(dataModel),
+      modelContext_(modelContext),
+      speech_(speech)
 {
     setObjectName(QStringLiteral("AnnounceView"));
     auto* outer = new QVBoxLayout(this);

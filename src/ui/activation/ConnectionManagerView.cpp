@@ -45,10 +45,11 @@ ConnectionManagerView::ConnectionManagerView(ConnectionManager& connectionManage
       fileLogger_(fileLogger)
 {
     setObjectName(QStringLiteral("ConnectionManagerView"));
-    frame_ = activation::buildManagerFrame(
-        this, FloatControl::storedSetting(modelContext_),
-        {QStringLiteral("Float Connections activation window"), QStringLiteral("Connections"), QStringLiteral("No connections available"),
-         QStringLiteral("connection"), QStringLiteral("noConnectionsNote"), QStringLiteral("connectionList")});
+    frame_ = activation::buildManagerFrame(this, FloatControl::storedSetting(modelContext_),
+                                           {QStringLiteral("Float Connections activation window"),
+                                            QStringLiteral("Connections"), QStringLiteral("No connections available"),
+                                            QStringLiteral("connection"), QStringLiteral("noConnectionsNote"),
+                                            QStringLiteral("connectionList")});
     connect(frame_.list, &QListWidget::itemSelectionChanged, this, &ConnectionManagerView::takeListSelection);
 
     connect(frame_.start, &QPushButton::clicked, this, &ConnectionManagerView::startSelectedConnection);

@@ -25,12 +25,12 @@
 // "ConnectionManager" window and destroyed with it; the manager, registry,
 // store context, window actions and logger outlive it.
 
-#include "ui/activation/ActivationWidgets.h"
 #include "control/ConnectionManager.h"
 #include "control/DMRoot.h"
 #include "control/WindowActions.h"
 #include "store/Store.h"
 #include "ui/SignalSet.h"
+#include "ui/activation/ActivationWidgets.h"
 
 #include <QWidget>
 
@@ -55,9 +55,8 @@ public:
 
     // windowActions opens the started connection's default windows and
     // dismisses them when it stops.
-    ConnectionManagerView(ConnectionManager& connectionManager, DMRoot& dataModel,
-                          qvstore::StoreContext& modelContext, WindowActions& windowActions, FileLogger& fileLogger,
-                          QWidget* parent = nullptr);
+    ConnectionManagerView(ConnectionManager& connectionManager, DMRoot& dataModel, qvstore::StoreContext& modelContext,
+                          WindowActions& windowActions, FileLogger& fileLogger, QWidget* parent = nullptr);
 
     // --- selection
     // The selected row, or null.

@@ -32,10 +32,10 @@ GroupManagerView::GroupManagerView(GroupManager& groupManager, qvstore::StoreCon
       fileLogger_(fileLogger)
 {
     setObjectName(QStringLiteral("GroupManagerView"));
-    frame_ = activation::buildManagerFrame(
-        this, FloatControl::storedSetting(modelContext_),
-        {QStringLiteral("Float Groups activation window"), QStringLiteral("Groups"), QStringLiteral("No groups available"),
-         QStringLiteral("Group"), QStringLiteral("noGroupsNote"), QStringLiteral("groupList")});
+    frame_ = activation::buildManagerFrame(this, FloatControl::storedSetting(modelContext_),
+                                           {QStringLiteral("Float Groups activation window"), QStringLiteral("Groups"),
+                                            QStringLiteral("No groups available"), QStringLiteral("Group"),
+                                            QStringLiteral("noGroupsNote"), QStringLiteral("groupList")});
     connect(frame_.list, &QListWidget::itemSelectionChanged, this, &GroupManagerView::takeListSelection);
 
     connect(frame_.start, &QPushButton::clicked, this, &GroupManagerView::startSelectedGroup);

@@ -21,10 +21,10 @@
 // and logger outlive it. An RF combiner window opened by a group start
 // stays open when this window closes.
 
-#include "ui/activation/ActivationWidgets.h"
 #include "control/GroupManager.h"
 #include "control/WindowActions.h"
 #include "store/Store.h"
+#include "ui/activation/ActivationWidgets.h"
 
 #include <QWidget>
 

@@ -39,9 +39,11 @@ int stateColumnWidth(const QFontMetrics& metrics)
     for (enumStateModelStates state : {enumStateModelStates::InterfaceClosed, enumStateModelStates::InterfaceOpen,
                                        enumStateModelStates::Disconnected, enumStateModelStates::Connected})
         // Measured as a label measures its text.
-        widest = std::max(widest, metrics.boundingRect(QRect(), Qt::AlignLeft | Qt::TextSingleLine,
-                                                       QString::fromStdString(std::string(rawValue(state))))
-                                      .width());
+        widest = std::max(widest,
+                          metrics
+                              .boundingRect(QRect(), Qt::AlignLeft | Qt::TextSingleLine,
+                                            QString::fromStdString(std::string(rawValue(state))))
+                              .width());
     return widest;
 }
 
@@ -97,9 +99,8 @@ protected:
 
 } // namespace
 
-OverviewView::OverviewView(ConnectionManager& connectionManager, DMRoot& dataModel,
-                           qvstore::StoreContext& modelContext, WindowActions& openWindow, bool* recreatedFlag,
-                           FileLogger& fileLogger, QWidget* parent)
+OverviewView::OverviewView(ConnectionManager& connectionManager, DMRoot& dataModel, qvstore::StoreContext& modelContext,
+                           WindowActions& openWindow, bool* recreatedFlag, FileLogger& fileLogger, QWidget* parent)
     : QWidget(parent),
       connectionManager_(connectionManager),
       dataModel_(dataModel),

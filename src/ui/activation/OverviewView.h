@@ -55,8 +55,7 @@ public:
     // recreatedFlag: the process-wide flag start-up sets; read and
     // cleared here (may be null when nothing can have been recreated).
     OverviewView(ConnectionManager& connectionManager, DMRoot& dataModel, qvstore::StoreContext& modelContext,
-                 WindowActions& openWindow, bool* recreatedFlag, FileLogger& fileLogger,
-                 QWidget* parent = nullptr);
+                 WindowActions& openWindow, bool* recreatedFlag, FileLogger& fileLogger, QWidget* parent = nullptr);
     ~OverviewView() override;
 
     // --- what the grid shows, for tests and the accessibility tree

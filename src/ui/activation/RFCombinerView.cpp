@@ -19,7 +19,10 @@ using activation::keyButton;
 
 RFCombinerView::RFCombinerView(DMRoot& dataModel, qvstore::StoreContext& modelContext, const qvstore::Uuid& groupID,
                                QWidget* parent)
-    : QWidget(parent), dataModel_(dataModel), modelContext_(modelContext), groupID_(groupID)
+    : QWidget(parent),
+      dataModel_(dataModel),
+      modelContext_(modelContext),
+      groupID_(groupID)
 {
     setObjectName(QStringLiteral("RFCombinerView"));
 
@@ -53,11 +56,9 @@ RFCombinerView::RFCombinerView(DMRoot& dataModel, qvstore::StoreContext& modelCo
     auto* keys = new QHBoxLayout(box);
     keys->setContentsMargins(6, 6, 6, 6);
     keys->setAlignment(Qt::AlignTop);
-    tune_ = keyButton(QStringLiteral("Tune"),
-                      QStringLiteral("Select to commence automatic Tuning."),
+    tune_ = keyButton(QStringLiteral("Tune"), QStringLiteral("Select to commence automatic Tuning."),
                       QKeySequence(Qt::CTRL | Qt::Key_T), box);
-    operate_ = keyButton(QStringLiteral("Operate"),
-                         QStringLiteral("Select to toggle Operate/Standby."),
+    operate_ = keyButton(QStringLiteral("Operate"), QStringLiteral("Select to toggle Operate/Standby."),
                          QKeySequence(Qt::CTRL | Qt::Key_O), box);
     rfPower_ = keyButton(QStringLiteral("RF Power"), QStringLiteral("Select RF Power level."),
                          QKeySequence(Qt::CTRL | Qt::Key_R), box);

@@ -128,8 +128,7 @@ std::string wholeNumberText(std::string_view text)
     return std::to_string(value);
 }
 
-SpokenReport defaultFamilyReport(const ConnectionRows& rows, const DMRoot& dataModel,
-                                 const qvstore::Uuid& connectionID)
+SpokenReport defaultFamilyReport(const ConnectionRows& rows, const DMRoot& dataModel, const qvstore::Uuid& connectionID)
 {
     return compose(Family::Default, rows, dataModel, connectionID);
 }

@@ -44,8 +44,7 @@ SpokenReport statusReport(const ConnectionRows& rows, const DMRoot& dataModel, c
 // row has no announcement settings. The first sentence interrupts.
 SpokenReport defaultFamilyReport(const ConnectionRows& rows, const DMRoot& dataModel,
                                  const qvstore::Uuid& connectionID);
-SpokenReport rev2FamilyReport(const ConnectionRows& rows, const DMRoot& dataModel,
-                              const qvstore::Uuid& connectionID);
+SpokenReport rev2FamilyReport(const ConnectionRows& rows, const DMRoot& dataModel, const qvstore::Uuid& connectionID);
 
 // The default family's output power as spoken: the whole text read as a
 // signed 64-bit decimal (an optional sign, then digits only), written

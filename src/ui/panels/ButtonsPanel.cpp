@@ -165,8 +165,8 @@ void ButtonsPanel::refresh()
         return record ? (record->*field)() : kNone;
     };
 
-    badge_->setBadge(buttons::transmitBadge(connection ? std::optional<std::string>(text(&ObservableStatusMessage::TxRx))
-                                                       : std::nullopt));
+    badge_->setBadge(buttons::transmitBadge(
+        connection ? std::optional<std::string>(text(&ObservableStatusMessage::TxRx)) : std::nullopt));
 
     const QString dash = QStringLiteral("-");
     auto setValue = [](QLabel* label, const QString& value) {
@@ -183,10 +183,9 @@ void ButtonsPanel::refresh()
     columns_[indexOf(Key::Tune)].lamp->setColour(connection ? connection->UIP.TuneColour() : Colour::clear());
     columns_[indexOf(Key::Operate)].lamp->setColour(connection ? connection->UIP.OperateColour() : Colour::clear());
 
-    const std::string* varying[kKeyCount] = {&text(&ObservableStatusMessage::SignalSource),
-                                            &text(&ObservableStatusMessage::Antenna), nullptr,
-                                            &text(&ObservableStatusMessage::Operate),
-                                            &text(&ObservableStatusMessage::PowerLevel)};
+    const std::string* varying[kKeyCount] = {
+        &text(&ObservableStatusMessage::SignalSource), &text(&ObservableStatusMessage::Antenna), nullptr,
+        &text(&ObservableStatusMessage::Operate), &text(&ObservableStatusMessage::PowerLevel)};
     const bool flags[kKeyCount] = {
         connection && connection->UIP.bInputEnabled(), connection && connection->UIP.bAntennaEnabled(),
         connection && connection->UIP.bTuneEnabled(), connection && connection->UIP.bOperateEnabled(),

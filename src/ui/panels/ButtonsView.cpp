@@ -7,8 +7,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-ButtonsView::ButtonsView(App2View app2ViewObj, DMRoot& dataModel, qvstore::StoreContext& modelContext,
-                         QWidget* parent)
+ButtonsView::ButtonsView(App2View app2ViewObj, DMRoot& dataModel, qvstore::StoreContext& modelContext, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ButtonsView"));

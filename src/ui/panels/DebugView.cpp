@@ -15,8 +15,7 @@ DebugView::DebugView(DMRoot& dataModel, qvstore::StoreContext& modelContext, QWi
     column->setSpacing(0);
 
     // The window has no value: the frame is told of none.
-    frame_ = new PanelFrame(this, dataModel, modelContext, App2View::unnamed(),
-                            {PanelFrame::IdleLamp::White, false});
+    frame_ = new PanelFrame(this, dataModel, modelContext, App2View::unnamed(), {PanelFrame::IdleLamp::White, false});
     frame_->setLeadingWidget(formparts::plainLabel(QStringLiteral("Connection:"), frame_));
     column->addWidget(frame_);
 

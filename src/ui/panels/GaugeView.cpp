@@ -6,8 +6,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-GaugeView::GaugeView(App2View app2ViewObj, DMRoot& dataModel, qvstore::StoreContext& modelContext,
-                     QWidget* parent)
+GaugeView::GaugeView(App2View app2ViewObj, DMRoot& dataModel, qvstore::StoreContext& modelContext, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("GaugeView"));

@@ -24,8 +24,7 @@ class GaugeView : public QWidget {
     Q_OBJECT
 
 public:
-    GaugeView(App2View app2ViewObj, DMRoot& dataModel, qvstore::StoreContext& modelContext,
-              QWidget* parent = nullptr);
+    GaugeView(App2View app2ViewObj, DMRoot& dataModel, qvstore::StoreContext& modelContext, QWidget* parent = nullptr);
 
     PanelFrame& frame() const { return *frame_; }
     GaugesPanel& panel() const { return *panel_; }

@@ -20,12 +20,9 @@ struct GaugeSpec {
 };
 
 constexpr GaugeSpec kGauges[GaugesPanel::kGaugeCount] = {
-    {"RF Pwr", "RF Power", "Forward RF power", true},
-    {"Volts", "Volts", "Supply voltage", false},
-    {"Amps", "Amps", "Supply current", true},
-    {"T Upper", "Upper", "Upper temperature", false},
-    {"T Lower", "Lower", "Lower temperature", false},
-    {"T Comb", "Combiner", "Combiner temperature", false},
+    {"RF Pwr", "RF Power", "Forward RF power", true}, {"Volts", "Volts", "Supply voltage", false},
+    {"Amps", "Amps", "Supply current", true},         {"T Upper", "Upper", "Upper temperature", false},
+    {"T Lower", "Lower", "Lower temperature", false}, {"T Comb", "Combiner", "Combiner temperature", false},
 };
 
 std::size_t indexOf(GaugesPanel::Gauge gauge)
@@ -61,7 +58,8 @@ QColor tintOf(double hue)
 } // namespace
 
 GaugesPanel::GaugesPanel(PanelFrame& frame, qvstore::StoreContext& modelContext, QWidget* parent)
-    : QWidget(parent), frame_(frame)
+    : QWidget(parent),
+      frame_(frame)
 {
     setObjectName(QStringLiteral("GaugesPanel"));
     const QFont smallCaption = captionFont(font(), 0.8);

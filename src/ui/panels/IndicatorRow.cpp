@@ -94,9 +94,9 @@ void IndicatorRow::rewatch(Connection* connection)
         watches_.connect(&connection->state, &StateModel::StateChanged, this, &IndicatorRow::refresh);
         watches_.connect(connection, &Connection::interfaceTypeChanged, this, &IndicatorRow::refresh);
         const UIProperties* uip = &connection->UIP;
-        for (auto signal : {&UIProperties::OperateColourChanged, &UIProperties::TuneColourChanged,
-                            &UIProperties::TxRxColourChanged, &UIProperties::AlarmColourChanged,
-                            &UIProperties::SetColourChanged})
+        for (auto signal :
+             {&UIProperties::OperateColourChanged, &UIProperties::TuneColourChanged, &UIProperties::TxRxColourChanged,
+              &UIProperties::AlarmColourChanged, &UIProperties::SetColourChanged})
             watches_.connect(uip, signal, this, &IndicatorRow::refresh);
     }
     refresh();
@@ -120,7 +120,8 @@ void IndicatorRow::refresh()
     for (std::size_t i = 0; i < indicators_.size(); ++i) {
         Indicator& ind = indicators_[i];
         ind.lamp->setColour(colours[i]);
-        const QString hint = QString::fromLatin1(kTexts[i].hintPrefix) + QString::fromLatin1(ColourName(colours[i]).data(), static_cast<qsizetype>(ColourName(colours[i]).size()));
+        const QString hint = QString::fromLatin1(kTexts[i].hintPrefix)
+            + QString::fromLatin1(ColourName(colours[i]).data(), static_cast<qsizetype>(ColourName(colours[i]).size()));
         if (ind.lamp->accessibleDescription() != hint) {
             ind.lamp->setAccessibleDescription(hint);
             ind.lamp->setToolTip(hint);

@@ -47,25 +47,22 @@ struct KeySpec {
 // In table order; row 1 has a stretch before CAT, row 2 before "◀ Band",
 // row 3 before "◀ L" and before the backlight keys.
 const std::array<KeySpec, KeyRows::kKeyCount> kKeys = {{
-    {1, "Input", R::Input, "Input", "Current Input is ", &ObservableStatusMessage::SignalSource,
-     ".", Qt::Key_I, &UIProperties::bInputEnabled, &UIProperties::bInputEnabledChanged},
-    {1, "Antenna", R::Antenna, "Antenna", "Current antenna is ", &ObservableStatusMessage::Antenna,
-     ".", Qt::Key_A, &UIProperties::bAntennaEnabled,
-     &UIProperties::bAntennaEnabledChanged},
-    {1, "Tune", R::Tune, "Tune", "Select to commence automatic Tuning.", nullptr, nullptr,
-     Qt::Key_T, &UIProperties::bTuneEnabled, &UIProperties::bTuneEnabledChanged},
-    {1, "Cat", R::CAT, "CAT / Alarm history", "Show CAT / Alarm history.", nullptr,
-     nullptr, Qt::Key_C, &UIProperties::bCatEnabled, &UIProperties::bCatEnabledChanged},
+    {1, "Input", R::Input, "Input", "Current Input is ", &ObservableStatusMessage::SignalSource, ".", Qt::Key_I,
+     &UIProperties::bInputEnabled, &UIProperties::bInputEnabledChanged},
+    {1, "Antenna", R::Antenna, "Antenna", "Current antenna is ", &ObservableStatusMessage::Antenna, ".", Qt::Key_A,
+     &UIProperties::bAntennaEnabled, &UIProperties::bAntennaEnabledChanged},
+    {1, "Tune", R::Tune, "Tune", "Select to commence automatic Tuning.", nullptr, nullptr, Qt::Key_T,
+     &UIProperties::bTuneEnabled, &UIProperties::bTuneEnabledChanged},
+    {1, "Cat", R::CAT, "CAT / Alarm history", "Show CAT / Alarm history.", nullptr, nullptr, Qt::Key_C,
+     &UIProperties::bCatEnabled, &UIProperties::bCatEnabledChanged},
     {1, "Display", R::Display, "Display", "Toggle display.", nullptr, nullptr, Qt::Key_D,
      &UIProperties::bDisplayEnabled, &UIProperties::bDisplayEnabledChanged},
-    {1, "Set", R::Set, "Set mode", "", nullptr, nullptr, Qt::Key_S,
-     &UIProperties::bSetEnabled, &UIProperties::bSetEnabledChanged},
-    {2, "Operate", R::Operate, "Operate", "Current mode is ", &ObservableStatusMessage::Operate,
-     ".", Qt::Key_O, &UIProperties::bOperateEnabled,
-     &UIProperties::bOperateEnabledChanged},
-    {2, "RF Power", R::RFPower, "RF Power selection", "Power level is ", &ObservableStatusMessage::PowerLevel,
-     ".", Qt::Key_R, &UIProperties::bRFPowerEnabled,
-     &UIProperties::bRFPowerEnabledChanged},
+    {1, "Set", R::Set, "Set mode", "", nullptr, nullptr, Qt::Key_S, &UIProperties::bSetEnabled,
+     &UIProperties::bSetEnabledChanged},
+    {2, "Operate", R::Operate, "Operate", "Current mode is ", &ObservableStatusMessage::Operate, ".", Qt::Key_O,
+     &UIProperties::bOperateEnabled, &UIProperties::bOperateEnabledChanged},
+    {2, "RF Power", R::RFPower, "RF Power selection", "Power level is ", &ObservableStatusMessage::PowerLevel, ".",
+     Qt::Key_R, &UIProperties::bRFPowerEnabled, &UIProperties::bRFPowerEnabledChanged},
     {2, "\u25C0 Band", R::BandMinus, "Band selection Down", nullptr, nullptr, nullptr, 0,
      &UIProperties::bBandMinusEnabled, &UIProperties::bBandMinusEnabledChanged},
     {2, "Band \u25B6", R::BandPlus, "Band selection Up", nullptr, nullptr, nullptr, 0, &UIProperties::bBandPlusEnabled,
@@ -78,10 +75,10 @@ const std::array<KeySpec, KeyRows::kKeyCount> kKeys = {{
      &UIProperties::bCMinusEnabledChanged},
     {3, "C \u25B6", R::CPlus, "Capacitance Up", nullptr, nullptr, nullptr, 0, &UIProperties::bCPlusEnabled,
      &UIProperties::bCPlusEnabledChanged},
-    {3, "\u25C0 -", R::LeftArrow, "Down", "", nullptr, nullptr, Qt::Key_Minus,
-     &UIProperties::bMinusEnabled, &UIProperties::bMinusEnabledChanged},
-    {3, "+ \u25B6", R::RightArrow, "Up", "", nullptr, nullptr, Qt::Key_Plus,
-     &UIProperties::bPlusEnabled, &UIProperties::bPlusEnabledChanged},
+    {3, "\u25C0 -", R::LeftArrow, "Down", "", nullptr, nullptr, Qt::Key_Minus, &UIProperties::bMinusEnabled,
+     &UIProperties::bMinusEnabledChanged},
+    {3, "+ \u25B6", R::RightArrow, "Up", "", nullptr, nullptr, Qt::Key_Plus, &UIProperties::bPlusEnabled,
+     &UIProperties::bPlusEnabledChanged},
     {3, nullptr, R::BacklightOn, "Backlight on", "Select to turn backlight on", nullptr, nullptr, 0,
      &UIProperties::bBacklightEnabled, &UIProperties::bBacklightEnabledChanged},
     {3, nullptr, R::BacklightOff, "Backlight off", "Select to turn backlight off", nullptr, nullptr, 0,
@@ -174,8 +171,8 @@ KeyRows::KeyRows(PanelFrame& frame, QWidget* parent) : QWidget(parent), frame_(f
             tool->setContentsMargins(0, 0, 5, 0);
             button = tool;
         }
-        button->setObjectName(QString::fromLatin1(caseName(spec.request).data(),
-                                                  static_cast<qsizetype>(caseName(spec.request).size())));
+        button->setObjectName(
+            QString::fromLatin1(caseName(spec.request).data(), static_cast<qsizetype>(caseName(spec.request).size())));
         button->setAccessibleName(QString::fromLatin1(spec.label));
         button->setFocusPolicy(Qt::TabFocus);
         connect(button, &QAbstractButton::clicked, this, [this, i] { press(i); });

@@ -5,7 +5,8 @@
 #include "ui/panels/PanelFrame.h"
 
 LCDDisplay::LCDDisplay(PanelFrame& frame, qvstore::StoreContext& modelContext, Sizes sizes, QWidget* parent)
-    : LCDScreen(sizes, parent), frame_(frame)
+    : LCDScreen(sizes, parent),
+      frame_(frame)
 {
     qvstore::FetchDescriptor byName;
     byName.sortBy = qvstore::SortKey{"name", {}};

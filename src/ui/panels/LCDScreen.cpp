@@ -4,8 +4,8 @@
 #include "ui/widgets/Colours.h"
 
 #include <QEvent>
-#include <QPaintEvent>
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -208,11 +208,8 @@ void LCDScreen::apply(Showing showing, QStringList lines, enumLCDColours scheme)
             back = Qt::black;
         } else {
             switch (scheme) {
-            case enumLCDColours::CoolBlue:
-                break;
-            case enumLCDColours::WarmWhite:
-                back = speBackground2();
-                break;
+            case enumLCDColours::CoolBlue: break;
+            case enumLCDColours::WarmWhite: back = speBackground2(); break;
             case enumLCDColours::GreenBlack:
                 text = toQColor(Colour::green());
                 back = Qt::black;

@@ -15,7 +15,11 @@
 
 PanelFrame::PanelFrame(QWidget* panel, DMRoot& dataModel, qvstore::StoreContext& modelContext, App2View value,
                        Options options)
-    : QWidget(panel), panel_(panel), dataModel_(dataModel), app2ViewObj_(value), options_(options)
+    : QWidget(panel),
+      panel_(panel),
+      dataModel_(dataModel),
+      app2ViewObj_(value),
+      options_(options)
 {
     setObjectName(QStringLiteral("panelFrame"));
     row_ = new QHBoxLayout(this);

@@ -103,8 +103,7 @@ public:
 
     // panel: the panel's content widget (the frame's parent); its shows
     // drive the automatic choice. value: what the window was opened with.
-    PanelFrame(QWidget* panel, DMRoot& dataModel, qvstore::StoreContext& modelContext, App2View value,
-               Options options);
+    PanelFrame(QWidget* panel, DMRoot& dataModel, qvstore::StoreContext& modelContext, App2View value, Options options);
 
     // The panel's own element at the left end of the header (replaces any
     // earlier one, which is deleted; null removes it).

@@ -3,8 +3,7 @@
 #include "control/DMRoot.h"
 #include "link/MessageEnvelope.h"
 
-bool sendPanelKey(DMRoot& dataModel, const std::optional<qvstore::Uuid>& selection,
-                  enumRequestMessageType request)
+bool sendPanelKey(DMRoot& dataModel, const std::optional<qvstore::Uuid>& selection, enumRequestMessageType request)
 {
     if (!selection)
         return false;

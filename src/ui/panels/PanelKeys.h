@@ -19,5 +19,4 @@
 class DMRoot;
 
 // True when the request was queued.
-bool sendPanelKey(DMRoot& dataModel, const std::optional<qvstore::Uuid>& selection,
-                  enumRequestMessageType request);
+bool sendPanelKey(DMRoot& dataModel, const std::optional<qvstore::Uuid>& selection, enumRequestMessageType request);

@@ -43,8 +43,7 @@ QSize TransmitBadge::sizeHint() const
         return {0, 0};
     const QFontMetrics metrics(boldFont());
     const int inset = kMargin + static_cast<int>(kStroke);
-    return {metrics.horizontalAdvance(QString::fromStdString(badge_->text)) + 2 * inset,
-            metrics.height() + 2 * inset};
+    return {metrics.horizontalAdvance(QString::fromStdString(badge_->text)) + 2 * inset, metrics.height() + 2 * inset};
 }
 
 QSize TransmitBadge::minimumSizeHint() const

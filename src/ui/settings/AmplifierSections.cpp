@@ -20,8 +20,8 @@ namespace {
 
 bool isRev20(const std::string& protocol)
 {
-    return protocol == rawValue(enumInterfaceProtocols::Expert1kfaRev20) ||
-           protocol == rawValue(enumInterfaceProtocols::Expert1kfaRev20v1);
+    return protocol == rawValue(enumInterfaceProtocols::Expert1kfaRev20)
+        || protocol == rawValue(enumInterfaceProtocols::Expert1kfaRev20v1);
 }
 
 void syncText(QLineEdit* edit, const std::string& value)
@@ -63,8 +63,8 @@ struct NumberTexts {
 };
 
 // A row of a number field: its label, the field, a flexible space.
-NumberRow numberRow(QVBoxLayout* rows, const NumberTexts& texts, RangeIntegerStyle style,
-                    RangeIntegerField::Getter get, RangeIntegerField::Setter set)
+NumberRow numberRow(QVBoxLayout* rows, const NumberTexts& texts, RangeIntegerStyle style, RangeIntegerField::Getter get,
+                    RangeIntegerField::Setter set)
 {
     NumberRow out;
     out.row = new QWidget(rows->parentWidget());
@@ -94,7 +94,8 @@ NumberRow numberRow(QVBoxLayout* rows, const NumberTexts& texts, RangeIntegerSty
 // --- AmplifierSection
 
 AmplifierSection::AmplifierSection(std::shared_ptr<DBModelAmplifier> amplifier, QWidget* parent)
-    : QWidget(parent), amplifier_(std::move(amplifier))
+    : QWidget(parent),
+      amplifier_(std::move(amplifier))
 {
 }
 
@@ -242,9 +243,9 @@ PowerRangesSection::PowerRangesSection(std::shared_ptr<DBModelAmplifier> amplifi
     const NumberRow mid = numberRow(
         rows, {"Mid:", "Enter value", "RF Range Mid", "Enter a value between 500 and 5000"},
         RangeIntegerStyle(500, 5000), [a] { return a->RFRangeMid(); }, [a](std::uint64_t v) { a->setRFRangeMid(v); });
-    const NumberRow high = numberRow(rows, {"High:", "Enter value", "RF Range High", "Enter a value between 500 and 5000"},
-                                     RangeIntegerStyle(500, 5000), [a] { return a->RFRangeHigh(); },
-                                     [a](std::uint64_t v) { a->setRFRangeHigh(v); });
+    const NumberRow high = numberRow(
+        rows, {"High:", "Enter value", "RF Range High", "Enter a value between 500 and 5000"},
+        RangeIntegerStyle(500, 5000), [a] { return a->RFRangeHigh(); }, [a](std::uint64_t v) { a->setRFRangeHigh(v); });
     lowLabel_ = low.label;
     low_ = low.field;
     midRow_ = mid.row;
@@ -285,14 +286,16 @@ PALimitsSection::PALimitsSection(std::shared_ptr<DBModelAmplifier> amplifier, QW
 {
     QVBoxLayout* rows = titledBox(QStringLiteral("Upper PA Volts and Amps ranges"));
     const auto a = amplifier_;
-    volts_ = numberRow(rows, {"Volts:", "Volts ", "Set Volts upper range", "Enter a value between 10 and 500"},
-                       RangeIntegerStyle(10, 500), [a] { return a->PAVoltsMax(); },
-                       [a](std::uint64_t v) { a->setPAVoltsMax(v); })
-                 .field;
-    amps_ = numberRow(rows, {"Amps:", "Amps", "Set Amps upper range", "Enter a value between 10 and 500"},
-                      RangeIntegerStyle(10, 500), [a] { return a->PAAmpsMax(); },
-                      [a](std::uint64_t v) { a->setPAAmpsMax(v); })
-                .field;
+    volts_ =
+        numberRow(
+            rows, {"Volts:", "Volts ", "Set Volts upper range", "Enter a value between 10 and 500"},
+            RangeIntegerStyle(10, 500), [a] { return a->PAVoltsMax(); }, [a](std::uint64_t v) { a->setPAVoltsMax(v); })
+            .field;
+    amps_ =
+        numberRow(
+            rows, {"Amps:", "Amps", "Set Amps upper range", "Enter a value between 10 and 500"},
+            RangeIntegerStyle(10, 500), [a] { return a->PAAmpsMax(); }, [a](std::uint64_t v) { a->setPAAmpsMax(v); })
+            .field;
 }
 
 void PALimitsSection::follow(std::string_view field)

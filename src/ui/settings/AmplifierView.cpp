@@ -5,7 +5,8 @@
 #include <QVBoxLayout>
 
 AmplifierView::AmplifierView(std::shared_ptr<DBModelAmplifier> amplifier, QWidget* parent)
-    : QWidget(parent), amplifier_(std::move(amplifier))
+    : QWidget(parent),
+      amplifier_(std::move(amplifier))
 {
     setObjectName(QStringLiteral("AmplifierView"));
     auto* outer = new QVBoxLayout(this);
@@ -37,19 +38,67 @@ AmplifierView::~AmplifierView()
     rowWatch_.reset();
 }
 
-QLineEdit* AmplifierView::nameField() const { return names_->nameField(); }
-QComboBox* AmplifierView::protocolPicker() const { return names_->protocolPicker(); }
-QWidget* AmplifierView::identificationSection() const { return identification_; }
-QLineEdit* AmplifierView::identifierField() const { return identification_->identifierField(); }
-QCheckBox* AmplifierView::upperTemperatureSwitch() const { return thermal_->upperSwitch(); }
-QCheckBox* AmplifierView::lowerTemperatureSwitch() const { return thermal_->lowerSwitch(); }
-QCheckBox* AmplifierView::combinerTemperatureSwitch() const { return thermal_->combinerSwitch(); }
-QCheckBox* AmplifierView::halfFullSwitch() const { return powerRanges_->halfFullSwitch(); }
-QLabel* AmplifierView::lowLabel() const { return powerRanges_->lowLabel(); }
-QLabel* AmplifierView::highLabel() const { return powerRanges_->highLabel(); }
-QWidget* AmplifierView::midRow() const { return powerRanges_->midRow(); }
-RangeIntegerField* AmplifierView::lowField() const { return powerRanges_->lowField(); }
-RangeIntegerField* AmplifierView::midField() const { return powerRanges_->midField(); }
-RangeIntegerField* AmplifierView::highField() const { return powerRanges_->highField(); }
-RangeIntegerField* AmplifierView::voltsField() const { return paLimits_->voltsField(); }
-RangeIntegerField* AmplifierView::ampsField() const { return paLimits_->ampsField(); }
+QLineEdit* AmplifierView::nameField() const
+{
+    return names_->nameField();
+}
+QComboBox* AmplifierView::protocolPicker() const
+{
+    return names_->protocolPicker();
+}
+QWidget* AmplifierView::identificationSection() const
+{
+    return identification_;
+}
+QLineEdit* AmplifierView::identifierField() const
+{
+    return identification_->identifierField();
+}
+QCheckBox* AmplifierView::upperTemperatureSwitch() const
+{
+    return thermal_->upperSwitch();
+}
+QCheckBox* AmplifierView::lowerTemperatureSwitch() const
+{
+    return thermal_->lowerSwitch();
+}
+QCheckBox* AmplifierView::combinerTemperatureSwitch() const
+{
+    return thermal_->combinerSwitch();
+}
+QCheckBox* AmplifierView::halfFullSwitch() const
+{
+    return powerRanges_->halfFullSwitch();
+}
+QLabel* AmplifierView::lowLabel() const
+{
+    return powerRanges_->lowLabel();
+}
+QLabel* AmplifierView::highLabel() const
+{
+    return powerRanges_->highLabel();
+}
+QWidget* AmplifierView::midRow() const
+{
+    return powerRanges_->midRow();
+}
+RangeIntegerField* AmplifierView::lowField() const
+{
+    return powerRanges_->lowField();
+}
+RangeIntegerField* AmplifierView::midField() const
+{
+    return powerRanges_->midField();
+}
+RangeIntegerField* AmplifierView::highField() const
+{
+    return powerRanges_->highField();
+}
+RangeIntegerField* AmplifierView::voltsField() const
+{
+    return paLimits_->voltsField();
+}
+RangeIntegerField* AmplifierView::ampsField() const
+{
+    return paLimits_->ampsField();
+}

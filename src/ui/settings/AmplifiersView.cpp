@@ -17,7 +17,10 @@ constexpr const char* kFunction = "body";
 
 AmplifiersView::AmplifiersView(qvstore::StoreContext& context, FileLogger& fileLogger,
                                std::shared_ptr<const Clock> clock, QWidget* parent)
-    : QWidget(parent), context_(context), fileLogger_(fileLogger), clock_(clock ? std::move(clock) : SystemClock::instance())
+    : QWidget(parent),
+      context_(context),
+      fileLogger_(fileLogger),
+      clock_(clock ? std::move(clock) : SystemClock::instance())
 {
     setObjectName(QStringLiteral("AmplifiersView"));
     auto* outer = new QVBoxLayout(this);
@@ -32,13 +35,13 @@ AmplifiersView::AmplifiersView(qvstore::StoreContext& context, FileLogger& fileL
             .deleteText = QStringLiteral("Delete amplifier"),
             .sidebarMinimumWidth = 300,
             .rowWidget = {},
-            .editor = [](const std::shared_ptr<DBModelAmplifier>& row,
-                         QWidget* owner) -> QWidget* { return new AmplifierView(row, owner); },
+            .editor = [](const std::shared_ptr<DBModelAmplifier>& row, QWidget* owner) -> QWidget* {
+                return new AmplifierView(row, owner);
+            },
             .add = [this] { addAmplifier(); },
             .remove = [this](const std::shared_ptr<DBModelAmplifier>& row) { deleteAmplifier(row); },
-            .canDelete = [this](const std::shared_ptr<DBModelAmplifier>& row) {
-                return !amplifierInUse(row->AmplifierID());
-            },
+            .canDelete =
+                [this](const std::shared_ptr<DBModelAmplifier>& row) { return !amplifierInUse(row->AmplifierID()); },
         },
         this);
     frame_->detailPane()->setMinimumWidth(420);
@@ -66,8 +69,8 @@ AmplifiersView::~AmplifiersView()
 
 void AmplifiersView::addAmplifier()
 {
-    auto row = DBModelAmplifier::make("New amplifier", "", 500, 1000, 2500, 100, 100, "SPE Expert Default", false,
-                                      true, false, false);
+    auto row = DBModelAmplifier::make("New amplifier", "", 500, 1000, 2500, 100, 100, "SPE Expert Default", false, true,
+                                      false, false);
     const std::string id = row->AmplifierID().toString();
     fileLogger_.Log(enumLogLevel::debug, kClass, kFunction, "Attempting to add new Amplifier: " + id);
     context_.insert(row);

@@ -12,7 +12,6 @@
 // Main thread only. Lifetime: built when its page is selected, discarded
 // when another is; the context and the logger outlive it.
 
-
 #include <QWidget>
 // After the Qt headers: moc cannot read the standard headers the store
 // includes unless a Qt header came first.

@@ -1,8 +1,8 @@
 #include "ui/settings/AppSettingsView.h"
 
-#include "ui/widgets/FormParts.h"
 #include "ui/settings/GeneralView.h"
 #include "ui/settings/SupportView.h"
+#include "ui/widgets/FormParts.h"
 
 #include <QListWidget>
 #include <QSplitter>
@@ -10,7 +10,10 @@
 
 AppSettingsView::AppSettingsView(qvstore::StoreContext& context, FileLogger& fileLogger, QStringList options,
                                  std::optional<QString> selectedOption, QWidget* parent)
-    : QWidget(parent), context_(context), fileLogger_(fileLogger), options_(std::move(options))
+    : QWidget(parent),
+      context_(context),
+      fileLogger_(fileLogger),
+      options_(std::move(options))
 {
     setObjectName(QStringLiteral("AppSettingsView"));
     auto* outer = new QVBoxLayout(this);

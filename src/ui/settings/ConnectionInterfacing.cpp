@@ -81,8 +81,7 @@ Stepper* makePortStepper(QWidget* parent, std::uint16_t lower, const QString& hi
          [port, lower](std::int64_t v) { return std::int64_t{portStepDown100(port(v), lower)}; },
          QStringLiteral("by 100")},
         {[port](std::int64_t v) { return std::int64_t{portStepUp1(port(v), kPortMax)}; },
-         [port, lower](std::int64_t v) { return std::int64_t{portStepDown1(port(v), lower)}; },
-         QStringLiteral("by 1")},
+         [port, lower](std::int64_t v) { return std::int64_t{portStepDown1(port(v), lower)}; }, QStringLiteral("by 1")},
     });
     describe(s, QStringLiteral("TCP Port"), hint);
     return s;
@@ -104,9 +103,8 @@ Stepper* codeStepper(QWidget* parent, const QString& label, int digits, std::int
 template <class T>
 void bindStepper(Stepper* stepper, const std::shared_ptr<DBModelConnection>& connection, ConnectionField<T> field)
 {
-    QObject::connect(stepper, &Stepper::valueChanged, stepper, [connection, set = field.set](std::int64_t v) {
-        ((*connection).*set)(static_cast<T>(v));
-    });
+    QObject::connect(stepper, &Stepper::valueChanged, stepper,
+                     [connection, set = field.set](std::int64_t v) { ((*connection).*set)(static_cast<T>(v)); });
 }
 
 } // namespace
@@ -115,7 +113,9 @@ void bindStepper(Stepper* stepper, const std::shared_ptr<DBModelConnection>& con
 
 SerialSection::SerialSection(std::shared_ptr<DBModelConnection> connection,
                              std::function<bool(const std::string&)> refused, QWidget* parent)
-    : QGroupBox(parent), connection_(std::move(connection)), refused_(std::move(refused))
+    : QGroupBox(parent),
+      connection_(std::move(connection)),
+      refused_(std::move(refused))
 {
     setObjectName(QStringLiteral("serialSettings"));
     QVBoxLayout* rows = boxRows(this);
@@ -205,7 +205,10 @@ void SerialSection::sync()
 
 EndpointRow::EndpointRow(std::shared_ptr<DBModelConnection> connection, const Texts& texts,
                          ConnectionField<std::string> address, ConnectionField<std::uint16_t> port, QWidget* parent)
-    : QWidget(parent), connection_(std::move(connection)), addressField_(address), portField_(port)
+    : QWidget(parent),
+      connection_(std::move(connection)),
+      addressField_(address),
+      portField_(port)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -225,9 +228,8 @@ EndpointRow::EndpointRow(std::shared_ptr<DBModelConnection> connection, const Te
     port_ = makePortStepper(this, texts.lowestPort, portHint);
     row->addWidget(port_);
 
-    connect(address_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        std::invoke(addressField_.set, *connection_, text.toStdString());
-    });
+    connect(address_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { std::invoke(addressField_.set, *connection_, text.toStdString()); });
     bindStepper(port_, connection_, portField_);
 }
 
@@ -244,9 +246,10 @@ void EndpointRow::sync(bool valid)
 
 // --- ModbusCommandRow
 
-ModbusCommandRow::ModbusCommandRow(std::shared_ptr<DBModelConnection> connection, const Fields& fields,
-                                   QWidget* parent)
-    : QWidget(parent), connection_(std::move(connection)), fields_(fields)
+ModbusCommandRow::ModbusCommandRow(std::shared_ptr<DBModelConnection> connection, const Fields& fields, QWidget* parent)
+    : QWidget(parent),
+      connection_(std::move(connection)),
+      fields_(fields)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -271,8 +274,7 @@ ModbusCommandRow::ModbusCommandRow(std::shared_ptr<DBModelConnection> connection
         row->addWidget(s);
     }
 
-    connect(send_, &QCheckBox::clicked, this,
-            [this, set = fields.send.set](bool on) { ((*connection_).*set)(on); });
+    connect(send_, &QCheckBox::clicked, this, [this, set = fields.send.set](bool on) { ((*connection_).*set)(on); });
     bindStepper(unit_, connection_, fields.unit);
     bindStepper(function_, connection_, fields.function);
     bindStepper(reg_, connection_, fields.reg);
@@ -292,29 +294,36 @@ void ModbusCommandRow::sync()
 // --- ModbusSection
 
 ModbusSection::ModbusSection(std::shared_ptr<DBModelConnection> connection, QWidget* parent)
-    : QGroupBox(parent), connection_(std::move(connection))
+    : QGroupBox(parent),
+      connection_(std::move(connection))
 {
     setObjectName(QStringLiteral("modbusSettings"));
     QVBoxLayout* rows = boxRows(this);
 
     using C = DBModelConnection;
-    gateway_ = new EndpointRow(
-        connection_,
-        {"FQDN or IP address: ", "modBusEndpoint", "Gateway address",
-         "Enter fully qualified domain name or IP address of Modbus TCP gateway", "modBusPort",
-         "TCP port number on which Modbus TCP endpoint is listening for connections", 1},
-        {&C::modBusTcpEndpoint, &C::setModBusTcpEndpoint}, {&C::modBusTcpPort, &C::setModBusTcpPort}, this);
+    gateway_ = new EndpointRow(connection_,
+                               {"FQDN or IP address: ", "modBusEndpoint", "Gateway address",
+                                "Enter fully qualified domain name or IP address of Modbus TCP gateway", "modBusPort",
+                                "TCP port number on which Modbus TCP endpoint is listening for connections", 1},
+                               {&C::modBusTcpEndpoint, &C::setModBusTcpEndpoint},
+                               {&C::modBusTcpPort, &C::setModBusTcpPort}, this);
     rows->addWidget(gateway_);
 
     wake_ = new ModbusCommandRow(connection_,
-                                 {"Wake: ", "Wake", "waking", {&C::modBusForOn, &C::setModBusForOn},
+                                 {"Wake: ",
+                                  "Wake",
+                                  "waking",
+                                  {&C::modBusForOn, &C::setModBusForOn},
                                   {&C::modBusTcpOnUnitID, &C::setModBusTcpOnUnitID},
                                   {&C::modBusTcpOnFunction, &C::setModBusTcpOnFunction},
                                   {&C::modBusTcpOnRegister, &C::setModBusTcpOnRegister},
                                   {&C::modBusTcpOnCommand, &C::setModBusTcpOnCommand}},
                                  this);
     sleep_ = new ModbusCommandRow(connection_,
-                                  {"Sleep: ", "Sleep", "sleeping", {&C::modBusForOff, &C::setModBusForOff},
+                                  {"Sleep: ",
+                                   "Sleep",
+                                   "sleeping",
+                                   {&C::modBusForOff, &C::setModBusForOff},
                                    {&C::modBusTcpOffUnitID, &C::setModBusTcpOffUnitID},
                                    {&C::modBusTcpOffFunction, &C::setModBusTcpOffFunction},
                                    {&C::modBusTcpOffRegister, &C::setModBusTcpOffRegister},
@@ -360,7 +369,8 @@ void ModbusSection::resetDefaults()
 // --- NetworkSection
 
 NetworkSection::NetworkSection(std::shared_ptr<DBModelConnection> connection, QWidget* parent)
-    : QGroupBox(parent), connection_(std::move(connection))
+    : QGroupBox(parent),
+      connection_(std::move(connection))
 {
     setObjectName(QStringLiteral("networkSettings"));
     QVBoxLayout* rows = boxRows(this);
@@ -401,7 +411,8 @@ void NetworkSection::sync(bool adapterValid, bool gatewayValid)
 
 InterfacingSection::InterfacingSection(std::shared_ptr<DBModelConnection> connection,
                                        std::function<bool(const std::string&)> serialDeviceRefused, QWidget* parent)
-    : QWidget(parent), connection_(std::move(connection))
+    : QWidget(parent),
+      connection_(std::move(connection))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

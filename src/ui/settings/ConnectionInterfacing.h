@@ -114,9 +114,9 @@ class ModbusCommandRow final : public QWidget {
 
 public:
     struct Fields {
-        const char* text;     // "Wake: "
-        const char* verb;     // "Wake", in hints
-        const char* purpose;  // "waking", in hints
+        const char* text;    // "Wake: "
+        const char* verb;    // "Wake", in hints
+        const char* purpose; // "waking", in hints
         ConnectionField<bool> send;
         ConnectionField<std::uint8_t> unit;
         ConnectionField<std::uint8_t> function;

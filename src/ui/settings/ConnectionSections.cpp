@@ -28,8 +28,8 @@ constexpr const char* kTypeOneProtocol = "SPE Expert Default";
 QString oneDecimal(float value)
 {
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
-                                      std::chars_format::fixed, 1);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::fixed, 1);
     return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
 }
 
@@ -61,8 +61,7 @@ const ReportItem kReportItems[] = {
      &DBModelAnnounce::setAntenna},
     {"Power level", "Select to announce the selected power level", &DBModelAnnounce::powerLevel,
      &DBModelAnnounce::setPowerLevel},
-    {"Output power", "Select to announce RF power", &DBModelAnnounce::outputPower,
-     &DBModelAnnounce::setOutputPower},
+    {"Output power", "Select to announce RF power", &DBModelAnnounce::outputPower, &DBModelAnnounce::setOutputPower},
     {"SWR (Before ATU)", "Select to announce Standing Wave Ratio before the Antenna Tuning Unit",
      &DBModelAnnounce::SWRATU, &DBModelAnnounce::setSWRATU},
     {"SWR (After ATU)", "Select to announce Standing Wave Ratio after the Antenna Tuning Unit",
@@ -80,7 +79,8 @@ constexpr std::size_t kSWRAfterATU = 8;
 // --- IdentitySection
 
 IdentitySection::IdentitySection(std::shared_ptr<DBModelConnection> connection, QWidget* parent)
-    : QWidget(parent), connection_(std::move(connection))
+    : QWidget(parent),
+      connection_(std::move(connection))
 {
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -118,7 +118,8 @@ void IdentitySection::sync()
 // --- ActionsSection
 
 ActionsSection::ActionsSection(std::shared_ptr<DBModelConnection> connection, QWidget* parent)
-    : QGroupBox(parent), connection_(std::move(connection))
+    : QGroupBox(parent),
+      connection_(std::move(connection))
 {
     setObjectName(QStringLiteral("actions"));
     QVBoxLayout* rows = boxRows(this);
@@ -146,7 +147,10 @@ void ActionsSection::sync()
 
 MiscellaneousSection::MiscellaneousSection(std::shared_ptr<DBModelConnection> connection, Sources sources,
                                            QWidget* tabAfter, QWidget* parent)
-    : QGroupBox(parent), connection_(std::move(connection)), sources_(std::move(sources)), tabAfter_(tabAfter)
+    : QGroupBox(parent),
+      connection_(std::move(connection)),
+      sources_(std::move(sources)),
+      tabAfter_(tabAfter)
 {
     setObjectName(QStringLiteral("miscellaneous"));
     QVBoxLayout* rows = boxRows(this);
@@ -198,8 +202,8 @@ void MiscellaneousSection::syncDefaultWindows()
         for (const auto& row : rows) {
             const auto t = row->WindowType();
             const auto c = row->Connection();
-            if (t && c && t->WindowTypeID() == type->WindowTypeID() &&
-                c->ConnectionID() == connection_->ConnectionID()) {
+            if (t && c && t->WindowTypeID() == type->WindowTypeID()
+                && c->ConnectionID() == connection_->ConnectionID()) {
                 pairs.emplace_back(type, row);
                 break;
             }
@@ -260,7 +264,9 @@ void MiscellaneousSection::syncDefaultWindows()
 
 AudibleReportSection::AudibleReportSection(std::shared_ptr<DBModelConnection> connection,
                                            std::shared_ptr<DBModelAnnounce> announcement, QWidget* parent)
-    : QGroupBox(parent), connection_(std::move(connection)), announcement_(std::move(announcement))
+    : QGroupBox(parent),
+      connection_(std::move(connection)),
+      announcement_(std::move(announcement))
 {
     setObjectName(QStringLiteral("audibleReport"));
     QVBoxLayout* rows = boxRows(this);

@@ -116,8 +116,8 @@ class AudibleReportSection final : public QGroupBox {
     Q_OBJECT
 
 public:
-    AudibleReportSection(std::shared_ptr<DBModelConnection> connection,
-                         std::shared_ptr<DBModelAnnounce> announcement, QWidget* parent);
+    AudibleReportSection(std::shared_ptr<DBModelConnection> connection, std::shared_ptr<DBModelAnnounce> announcement,
+                         QWidget* parent);
     ~AudibleReportSection() override;
 
     void sync();

@@ -167,7 +167,7 @@ void ConnectionView::onConnectionField(std::string_view field)
         return;
     }
     if (field == "DefaultWindows")
-        return;  // the default-window query follows them
+        return; // the default-window query follows them
     // Every edit of an address is checked again, also one to the same text.
     if (field == "netEndpoint")
         ValidNetID = IPUtils().validateNetEndpoint(connection_->netEndpoint());
@@ -212,9 +212,8 @@ void ConnectionView::syncAmplifierPicker()
             amplifierPicker_->setItemText(static_cast<int>(i), QString::fromStdString(pickerAmplifiers_[i]->name()));
     }
     const auto it = std::find(pickerAmplifiers_.begin(), pickerAmplifiers_.end(), shownAmplifier_);
-    amplifierPicker_->setCurrentIndex(shownAmplifier_ && it != pickerAmplifiers_.end()
-                                          ? static_cast<int>(it - pickerAmplifiers_.begin())
-                                          : -1);
+    amplifierPicker_->setCurrentIndex(
+        shownAmplifier_ && it != pickerAmplifiers_.end() ? static_cast<int>(it - pickerAmplifiers_.begin()) : -1);
 }
 
 void ConnectionView::syncConnection()
@@ -246,8 +245,8 @@ void ConnectionView::LoadData()
         const bool present = std::any_of(rows.begin(), rows.end(), [&](const auto& row) {
             const auto t = row->WindowType();
             const auto c = row->Connection();
-            return t && c && t->WindowTypeID() == type->WindowTypeID() &&
-                   c->ConnectionID() == connection_->ConnectionID();
+            return t && c && t->WindowTypeID() == type->WindowTypeID()
+                && c->ConnectionID() == connection_->ConnectionID();
         });
         if (present)
             continue;

@@ -41,7 +41,8 @@ std::int64_t shownStepperValue(std::uint64_t stored)
 } // namespace
 
 GeneralView::GeneralView(qvstore::StoreContext& context, FileLogger& fileLogger, QWidget* parent)
-    : AppSettingsPage(context, fileLogger, parent), applied_(logFieldsOf(*appSettingsRow()))
+    : AppSettingsPage(context, fileLogger, parent),
+      applied_(logFieldsOf(*appSettingsRow()))
 {
     setObjectName(QStringLiteral("GeneralView"));
     auto* column = new QVBoxLayout(this);
@@ -50,8 +51,8 @@ GeneralView::GeneralView(qvstore::StoreContext& context, FileLogger& fileLogger,
 
     column->addWidget(sectionTitle(QStringLiteral("Visual"), this, 10));
     QVBoxLayout* visual = addBox(column, this, QStringLiteral("visualGroup"));
-    float_ = toggle(QStringLiteral("Float windows by default"), QStringLiteral("Select to float all windows by default"),
-                    this);
+    float_ = toggle(QStringLiteral("Float windows by default"),
+                    QStringLiteral("Select to float all windows by default"), this);
     visual->addWidget(settingRow(QStringLiteral("Float windows by default"), float_, this));
     statistics_ = toggle(QStringLiteral("Show statistical information"),
                          QStringLiteral("Select to Show statistical information"), this);
@@ -88,17 +89,17 @@ GeneralView::GeneralView(qvstore::StoreContext& context, FileLogger& fileLogger,
         logging->addWidget(row);
     };
     stepperRow(size_, sizeRow_, QStringLiteral("Maximum log size (MBytes):"), kSizeMin, kSizeMax,
-               QStringLiteral("Maximum log size in MBytes"), QStringLiteral("Select the maximum log size in MegaBytes"));
+               QStringLiteral("Maximum log size in MBytes"),
+               QStringLiteral("Select the maximum log size in MegaBytes"));
     stepperRow(count_, countRow_, QStringLiteral("Maximum log files:"), kCountMin, kCountMax,
                QStringLiteral("Maximum quantity of log files"),
                QStringLiteral("Select the maximum quantity of log files to retain before rotation"));
 
     column->addStretch(1);
     auto* bottom = new QHBoxLayout;
-    bottom->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin),
-                               style()->pixelMetric(QStyle::PM_LayoutTopMargin),
-                               style()->pixelMetric(QStyle::PM_LayoutRightMargin),
-                               style()->pixelMetric(QStyle::PM_LayoutBottomMargin));
+    bottom->setContentsMargins(
+        style()->pixelMetric(QStyle::PM_LayoutLeftMargin), style()->pixelMetric(QStyle::PM_LayoutTopMargin),
+        style()->pixelMetric(QStyle::PM_LayoutRightMargin), style()->pixelMetric(QStyle::PM_LayoutBottomMargin));
     bottom->addStretch(1);
     defaults_ = new QPushButton(QStringLiteral("Defaults"), this);
     describe(defaults_, QStringLiteral("Defaults"), QStringLiteral("Select to reset to default values"));
@@ -158,14 +159,13 @@ void GeneralView::showRow()
     sync(announcements_, row.voiceSythWindowOnStartup());
     sync(logging_, row.Logging());
     // A stored text that names no level selects none.
-    level_->setCurrentIndex(logLevelFromRaw(row.LogLevel()) ? level_->findText(QString::fromStdString(row.LogLevel()),
-                                                                                Qt::MatchExactly | Qt::MatchCaseSensitive)
+    level_->setCurrentIndex(logLevelFromRaw(row.LogLevel()) ? level_->findText(
+                                QString::fromStdString(row.LogLevel()), Qt::MatchExactly | Qt::MatchCaseSensitive)
                                                             : -1);
     size_->setValue(shownStepperValue(row.LogMaxFileSize()));
     count_->setValue(shownStepperValue(row.LogRotationCount()));
     sizeRow_->setAccessibleValue(QString::asprintf("%llu", static_cast<unsigned long long>(row.LogMaxFileSize())));
-    countRow_->setAccessibleValue(
-        QString::asprintf("%llu", static_cast<unsigned long long>(row.LogRotationCount())));
+    countRow_->setAccessibleValue(QString::asprintf("%llu", static_cast<unsigned long long>(row.LogRotationCount())));
 
     const bool on = row.Logging();
     level_->setEnabled(on);
@@ -176,8 +176,8 @@ void GeneralView::showRow()
 void GeneralView::onFieldChanged(std::string_view field)
 {
     showRow();
-    if (!holdLogChanges_ &&
-        (field == "Logging" || field == "LogLevel" || field == "LogMaxFileSize" || field == "LogRotationCount"))
+    if (!holdLogChanges_
+        && (field == "Logging" || field == "LogLevel" || field == "LogMaxFileSize" || field == "LogRotationCount"))
         applyChangedLogFields();
 }
 

@@ -21,7 +21,8 @@ using namespace formparts;
 // --- GroupFieldsSection
 
 GroupFieldsSection::GroupFieldsSection(std::shared_ptr<DBModelGroup> group, QWidget* parent)
-    : QWidget(parent), group_(std::move(group))
+    : QWidget(parent),
+      group_(std::move(group))
 {
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);

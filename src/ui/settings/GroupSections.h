@@ -21,7 +21,7 @@ namespace DBSchemaV1 {
 class DBModelConnection;
 class DBModelGroup;
 class DBModelGroupConnection;
-}
+} // namespace DBSchemaV1
 
 class QCheckBox;
 class QComboBox;

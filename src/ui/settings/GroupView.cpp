@@ -28,9 +28,12 @@ std::optional<qvstore::Uuid> connectionIdOf(const std::shared_ptr<DBModelConnect
 
 } // namespace
 
-GroupView::GroupView(std::shared_ptr<DBModelGroup> group, qvstore::StoreContext& modelContext,
-                     FileLogger& fileLogger, QWidget* parent)
-    : QWidget(parent), group_(std::move(group)), modelContext_(modelContext), fileLogger_(fileLogger)
+GroupView::GroupView(std::shared_ptr<DBModelGroup> group, qvstore::StoreContext& modelContext, FileLogger& fileLogger,
+                     QWidget* parent)
+    : QWidget(parent),
+      group_(std::move(group)),
+      modelContext_(modelContext),
+      fileLogger_(fileLogger)
 {
     setObjectName(QStringLiteral("GroupView"));
     auto* column = new QVBoxLayout(this);
@@ -92,14 +95,38 @@ GroupView::GroupView(std::shared_ptr<DBModelGroup> group, qvstore::StoreContext&
 
 GroupView::~GroupView() = default;
 
-QLineEdit* GroupView::nameField() const { return fields_->nameField(); }
-QCheckBox* GroupView::combinerSwitch() const { return fields_->combinerSwitch(); }
-QLabel* GroupView::noConnectionsLabel() const { return picker_->noConnectionsLabel(); }
-QWidget* GroupView::pickerRow() const { return picker_->pickerRow(); }
-QComboBox* GroupView::connectionPicker() const { return picker_->picker(); }
-QToolButton* GroupView::addButton() const { return picker_->addButton(); }
-QToolButton* GroupView::deleteButton() const { return members_->deleteButton(); }
-QListWidget* GroupView::memberList() const { return members_->list(); }
+QLineEdit* GroupView::nameField() const
+{
+    return fields_->nameField();
+}
+QCheckBox* GroupView::combinerSwitch() const
+{
+    return fields_->combinerSwitch();
+}
+QLabel* GroupView::noConnectionsLabel() const
+{
+    return picker_->noConnectionsLabel();
+}
+QWidget* GroupView::pickerRow() const
+{
+    return picker_->pickerRow();
+}
+QComboBox* GroupView::connectionPicker() const
+{
+    return picker_->picker();
+}
+QToolButton* GroupView::addButton() const
+{
+    return picker_->addButton();
+}
+QToolButton* GroupView::deleteButton() const
+{
+    return members_->deleteButton();
+}
+QListWidget* GroupView::memberList() const
+{
+    return members_->list();
+}
 
 void GroupView::showEvent(QShowEvent* event)
 {
@@ -148,9 +175,8 @@ void GroupView::selectFirstConnection()
 
 void GroupView::setSelectedConnection(const ConnectionRow& connection)
 {
-    const bool listed =
-        connection && std::find(listedConnections_.begin(), listedConnections_.end(), connection) !=
-                          listedConnections_.end();
+    const bool listed = connection
+        && std::find(listedConnections_.begin(), listedConnections_.end(), connection) != listedConnections_.end();
     selectedConnection_ = listed ? connection : nullptr;
     rebuildPicker();
     refreshAddEnabled();
@@ -186,8 +212,8 @@ void GroupView::rebuildMembers()
     }
     members_->showMembers(memberRows_);
     // A selected member that left this group is no longer selected.
-    if (selectedGroupConnection_ &&
-        std::find(memberRows_.begin(), memberRows_.end(), selectedGroupConnection_) == memberRows_.end())
+    if (selectedGroupConnection_
+        && std::find(memberRows_.begin(), memberRows_.end(), selectedGroupConnection_) == memberRows_.end())
         selectedGroupConnection_.reset();
     syncMemberSelection();
 }
@@ -243,7 +269,8 @@ void GroupView::addGroupConnection()
     fileLogger_.Log(enumLogLevel::debug, kClass, kFunction, "Attempting to add new GroupConnection: " + id);
     modelContext_.insert(member);
     if (saveOrLogError(modelContext_, fileLogger_, kClass, kFunction, "Insert of new GroupConnection failed: "))
-        fileLogger_.Log(enumLogLevel::debug, kClass, kFunction, "Addition of new GroupConnection was successful: " + id);
+        fileLogger_.Log(enumLogLevel::debug, kClass, kFunction,
+                        "Addition of new GroupConnection was successful: " + id);
     // A failed save commits nothing, so the query would not see the row by
     // itself; the button must still refuse a second add.
     groupConnections_->refresh();

@@ -37,12 +37,12 @@ namespace DBSchemaV1 {
 class DBModelConnection;
 class DBModelGroup;
 class DBModelGroupConnection;
-}
+} // namespace DBSchemaV1
 namespace qvstore {
 class StoreContext;
 template <class T>
 class LiveQuery;
-}
+} // namespace qvstore
 
 class FileLogger;
 class GroupFieldsSection;
@@ -67,8 +67,8 @@ public:
     static constexpr const char* kNone = "None";
     static constexpr const char* kNoConnection = "No Connection";
 
-    GroupView(std::shared_ptr<DBSchemaV1::DBModelGroup> group, qvstore::StoreContext& modelContext, FileLogger& fileLogger,
-              QWidget* parent = nullptr);
+    GroupView(std::shared_ptr<DBSchemaV1::DBModelGroup> group, qvstore::StoreContext& modelContext,
+              FileLogger& fileLogger, QWidget* parent = nullptr);
     ~GroupView() override;
 
     const std::shared_ptr<DBSchemaV1::DBModelGroup>& group() const { return group_; }

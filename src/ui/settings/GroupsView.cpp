@@ -12,7 +12,9 @@ constexpr const char* kFunction = "body";
 } // namespace
 
 GroupsView::GroupsView(qvstore::StoreContext& modelContext, FileLogger& fileLogger, QWidget* parent)
-    : QWidget(parent), modelContext_(modelContext), fileLogger_(fileLogger)
+    : QWidget(parent),
+      modelContext_(modelContext),
+      fileLogger_(fileLogger)
 {
     setObjectName(QStringLiteral("GroupsView"));
     auto* layout = new QVBoxLayout(this);

@@ -17,7 +17,19 @@ inline std::uint16_t portStepDown(std::uint16_t port, std::uint16_t lower, int s
     return static_cast<std::uint16_t>(std::max<int>(lower, int{port} - step));
 }
 
-inline std::uint16_t portStepUp100(std::uint16_t port, std::uint16_t upper) { return portStepUp(port, upper, 100); }
-inline std::uint16_t portStepDown100(std::uint16_t port, std::uint16_t lower) { return portStepDown(port, lower, 100); }
-inline std::uint16_t portStepUp1(std::uint16_t port, std::uint16_t upper) { return portStepUp(port, upper, 1); }
-inline std::uint16_t portStepDown1(std::uint16_t port, std::uint16_t lower) { return portStepDown(port, lower, 1); }
+inline std::uint16_t portStepUp100(std::uint16_t port, std::uint16_t upper)
+{
+    return portStepUp(port, upper, 100);
+}
+inline std::uint16_t portStepDown100(std::uint16_t port, std::uint16_t lower)
+{
+    return portStepDown(port, lower, 100);
+}
+inline std::uint16_t portStepUp1(std::uint16_t port, std::uint16_t upper)
+{
+    return portStepUp(port, upper, 1);
+}
+inline std::uint16_t portStepDown1(std::uint16_t port, std::uint16_t lower)
+{
+    return portStepDown(port, lower, 1);
+}

@@ -6,7 +6,10 @@
 #include <string_view>
 
 RangeIntegerField::RangeIntegerField(RangeIntegerStyle style, Getter get, Setter set, QWidget* parent)
-    : QLineEdit(parent), style_(style), get_(std::move(get)), set_(std::move(set))
+    : QLineEdit(parent),
+      style_(style),
+      get_(std::move(get)),
+      set_(std::move(set))
 {
     // Return and leaving the field both commit; a field the user only passed
     // through keeps the stored value, even one outside the range.

@@ -34,7 +34,7 @@ struct RangeIntegerStrategy {
 class RangeIntegerStyle {
 public:
     // The closed range lower...upper; lower must not exceed upper.
-    RangeIntegerStyle(std::uint64_t lower, std::uint64_t upper) : lower_(lower), upper_(upper) {}
+    RangeIntegerStyle(std::uint64_t lower, std::uint64_t upper) : lower_(lower), upper_(upper) { }
 
     std::uint64_t lower() const { return lower_; }
     std::uint64_t upper() const { return upper_; }
@@ -45,10 +45,7 @@ public:
     bool contains(std::uint64_t value) const { return value >= lower_ && value <= upper_; }
 
     // Equal when the ranges are.
-    bool operator==(const RangeIntegerStyle& other) const
-    {
-        return lower_ == other.lower_ && upper_ == other.upper_;
-    }
+    bool operator==(const RangeIntegerStyle& other) const { return lower_ == other.lower_ && upper_ == other.upper_; }
     // Combines the lower bound, then the upper bound.
     std::size_t hash() const;
 

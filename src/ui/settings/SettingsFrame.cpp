@@ -61,7 +61,9 @@ QLabel* SettingsFrame::nameLabel(const RowPtr& row, QWidget* parent)
 }
 
 SettingsFrame::SettingsFrame(std::shared_ptr<qvstore::LiveQueryBase> query, Setup setup, QWidget* parent)
-    : QWidget(parent), query_(std::move(query)), setup_(std::move(setup))
+    : QWidget(parent),
+      query_(std::move(query)),
+      setup_(std::move(setup))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -192,7 +194,8 @@ void SettingsFrame::rebuildList()
 {
     syncing_ = true;
     list_->clear();
-    fillWidgetRows(list_, static_cast<int>(rows_.size()), [this](int i, QListWidgetItem* item) { return makeRow(i, item); });
+    fillWidgetRows(list_, static_cast<int>(rows_.size()),
+                   [this](int i, QListWidgetItem* item) { return makeRow(i, item); });
     syncing_ = false;
     syncListSelection();
 }
@@ -232,7 +235,7 @@ void SettingsFrame::onListSelection()
     const auto items = list_->selectedItems();
     const int index = items.isEmpty() ? -1 : list_->row(items.front());
     RowPtr row = index >= 0 && static_cast<std::size_t>(index) < rows_.size() ? rows_[static_cast<std::size_t>(index)]
-                                                                                : RowPtr();
+                                                                              : RowPtr();
     if (row == selected_)
         return;
     selected_ = std::move(row);
@@ -319,7 +322,7 @@ void SettingsFrame::growWindowForEditor()
 {
     QWidget* top = window();
     if (top == this || !top->isVisible())
-        return;  // a window shown later opens at its content's size
+        return; // a window shown later opens at its content's size
     // What the pane asks for with the editor in it, beyond what it has: the
     // list keeps its width and the window takes the rest, within the screen.
     const QSize wish = detail_->sizeHint();
@@ -336,8 +339,7 @@ void SettingsFrame::growWindowForEditor()
         // title bar all the same.
         decoration.setHeight(2 * top->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, top));
     }
-    const QSize size =
-        (top->size() + more).boundedTo(room.size() - decoration).expandedTo(top->minimumSize());
+    const QSize size = (top->size() + more).boundedTo(room.size() - decoration).expandedTo(top->minimumSize());
     top->resize(size);
     // A window grown past the screen's edge moves back onto it.
     const QRect outer(top->frameGeometry().topLeft(), size + decoration);

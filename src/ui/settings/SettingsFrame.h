@@ -202,9 +202,8 @@ private:
     {
         if (!f)
             return {};
-        return [f = std::move(f)](const RowPtr& row, A... args) {
-            return f(std::static_pointer_cast<T>(row), args...);
-        };
+        return
+            [f = std::move(f)](const RowPtr& row, A... args) { return f(std::static_pointer_cast<T>(row), args...); };
     }
 
     static SettingsFrame::Setup untyped(Setup s)

@@ -38,8 +38,7 @@ cst_voice* sltVoice()
 
 } // namespace
 
-FliteVoice::FliteVoice(std::function<bool()> hasAudioOutput)
-    : hasAudioOutput_(std::move(hasAudioOutput)), feeder_(this)
+FliteVoice::FliteVoice(std::function<bool()> hasAudioOutput) : hasAudioOutput_(std::move(hasAudioOutput)), feeder_(this)
 {
     feeder_.setTimerType(Qt::PreciseTimer);
     feeder_.setInterval(kFeedMs);
@@ -142,8 +141,8 @@ void FliteVoice::say(const QString& text, double rate, double volume)
     // Written in full, the quiet tail fills the output's buffer: the words
     // in front of it have been played.
     pcm_ = std::move(words.pcm);
-    pcm_.append(QByteArray(std::max<qsizetype>(sink_->bufferSize(), format.bytesForDuration(kBufferMs * 1000)) * 3 / 2,
-                           '\0'));
+    pcm_.append(
+        QByteArray(std::max<qsizetype>(sink_->bufferSize(), format.bytesForDuration(kBufferMs * 1000)) * 3 / 2, '\0'));
     written_ = 0;
     sinceWritten_.start();
     speaking_ = true;

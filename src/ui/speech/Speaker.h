@@ -25,8 +25,8 @@ class FileLogger;
 class Speaker {
 public:
     enum class State {
-        Ready,     // not speaking (a text ended or was stopped)
-        Speaking,  // a text is being spoken
+        Ready,    // not speaking (a text ended or was stopped)
+        Speaking, // a text is being spoken
         // The engine cannot speak: before Speaking, it has no voice or no
         // audio device; after it, the text failed part-way (and the engine
         // is Ready for the next one).

@@ -9,7 +9,9 @@ constexpr const char* kClass = "SpeechQueue";
 } // namespace
 
 SpeechQueue::SpeechQueue(SpeakerFactory factory, FileLogger* logger, QObject* parent)
-    : QObject(parent), factory_(std::move(factory)), logger_(logger ? *logger : FileLogger::shared())
+    : QObject(parent),
+      factory_(std::move(factory)),
+      logger_(logger ? *logger : FileLogger::shared())
 {
     timer_.setSingleShot(true);
     // The pause is heard: a coarse timer may end it up to 5 % early.
@@ -69,8 +71,7 @@ void SpeechQueue::interrupt()
         phase_ = Phase::Idle;
         break;
     case Phase::Stopping:
-    case Phase::Idle:
-        break;
+    case Phase::Idle: break;
     }
 }
 

@@ -109,11 +109,11 @@ signals:
 
 private:
     enum class Phase {
-        Idle,      // nothing said
-        Starting,  // said; waiting for the engine's Speaking
-        Speaking,  // the engine speaks the current sentence
-        Pausing,   // the pause after a sentence
-        Stopping,  // stopped; waiting for the engine's Ready
+        Idle,     // nothing said
+        Starting, // said; waiting for the engine's Speaking
+        Speaking, // the engine speaks the current sentence
+        Pausing,  // the pause after a sentence
+        Stopping, // stopped; waiting for the engine's Ready
     };
 
     bool ensureSpeaker();

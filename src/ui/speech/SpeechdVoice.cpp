@@ -6,7 +6,7 @@
 
 #include <utility>
 
-SpeechdVoice::SpeechdVoice(QString engine) : engineName_(std::move(engine)) {}
+SpeechdVoice::SpeechdVoice(QString engine) : engineName_(std::move(engine)) { }
 
 SpeechdVoice::~SpeechdVoice() = default; // the engine is a child
 

@@ -17,7 +17,8 @@ std::unique_ptr<Speaker> makeSystemSpeaker()
 }
 
 SystemSpeaker::SystemSpeaker(SystemSpeakerOptions options)
-    : options_(std::move(options)), logger_(options_.logger ? *options_.logger : FileLogger::shared())
+    : options_(std::move(options)),
+      logger_(options_.logger ? *options_.logger : FileLogger::shared())
 {
     watchdog_.setSingleShot(true);
     // The timer is also the context of every connection below: they end
@@ -163,8 +164,9 @@ void SystemSpeaker::onState(Voice from, State state)
 void SystemSpeaker::onHang()
 {
     if (chosen_ == Voice::None) {
-        choose(Voice::Flite, QStringLiteral("speech-dispatcher did not come up within %1 s")
-                                 .arg(std::chrono::duration<double>(options_.upLimit).count()));
+        choose(Voice::Flite,
+               QStringLiteral("speech-dispatcher did not come up within %1 s")
+                   .arg(std::chrono::duration<double>(options_.upLimit).count()));
         return;
     }
     if (current_ != Voice::Speechd)
@@ -174,8 +176,9 @@ void SystemSpeaker::onHang()
     if (!fallbackLogged_) {
         fallbackLogged_ = true;
         logger_.Log(enumLogLevel::warning, kClass, "say()",
-                    std::string("speech-dispatcher stopped answering (\"") + watched_.text.toStdString() + "\" " +
-                        (watchingSpeech_ ? "did not end" : "did not start") + "); the flite voice speaks from now on");
+                    std::string("speech-dispatcher stopped answering (\"") + watched_.text.toStdString() + "\" "
+                        + (watchingSpeech_ ? "did not end" : "did not start")
+                        + "); the flite voice speaks from now on");
     }
     reportState(State::Error);
 }

@@ -37,7 +37,7 @@
 class FileLogger;
 
 struct SystemSpeakerOptions {
-    FileLogger* logger = nullptr;  // null: FileLogger::shared()
+    FileLogger* logger = nullptr; // null: FileLogger::shared()
     // Qt's engine for the speech service; tests name a missing one.
     QString engine = QStringLiteral("speechd");
     // Whether the system has an audio output, asked on a voice thread.
@@ -97,6 +97,6 @@ private:
     // Watches the speech service coming up, and then for a hang.
     QTimer watchdog_;
     Text watched_;
-    bool watchingSpeech_ = false;  // the watched text has started
+    bool watchingSpeech_ = false; // the watched text has started
     bool fallbackLogged_ = false;
 };

@@ -3,7 +3,8 @@
 #include <vector>
 
 VoiceThread::VoiceThread(const QString& name, std::unique_ptr<VoiceWorker> worker)
-    : thread_(new QThread), worker_(worker.release())
+    : thread_(new QThread),
+      worker_(worker.release())
 {
     thread_->setObjectName(name);
     worker_->moveToThread(thread_);

@@ -16,8 +16,7 @@ void BevelBox::paintEvent(QPaintEvent*)
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     const QColor mid = palette().color(QPalette::Mid);
     const QColor window = palette().color(QPalette::Window);
-    if (cache_.size() != pixels || cache_.devicePixelRatio() != ratio || cacheMid_ != mid ||
-        cacheWindow_ != window) {
+    if (cache_.size() != pixels || cache_.devicePixelRatio() != ratio || cacheMid_ != mid || cacheWindow_ != window) {
         cache_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         cache_.setDevicePixelRatio(ratio);
         cache_.fill(Qt::transparent);

@@ -9,7 +9,7 @@ namespace {
 
 class FocusRing final : public QObject {
 public:
-    explicit FocusRing(QWidget* control) : QObject(control) {}
+    explicit FocusRing(QWidget* control) : QObject(control) { }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

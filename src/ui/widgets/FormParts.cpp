@@ -117,7 +117,7 @@ namespace {
 
 class ValueRowAccessible final : public QAccessibleWidget {
 public:
-    explicit ValueRowAccessible(AccessibleValueRow* row) : QAccessibleWidget(row, QAccessible::Grouping) {}
+    explicit ValueRowAccessible(AccessibleValueRow* row) : QAccessibleWidget(row, QAccessible::Grouping) { }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)

@@ -18,9 +18,8 @@ LCDColourPicker::LCDColourPicker(QWidget* parent) : QWidget(parent)
         row->addWidget(option);
     }
     row->addStretch(1);
-    connect(group_, &QButtonGroup::idClicked, this, [this](int index) {
-        emit chosen(allLCDColours()[static_cast<std::size_t>(index)]);
-    });
+    connect(group_, &QButtonGroup::idClicked, this,
+            [this](int index) { emit chosen(allLCDColours()[static_cast<std::size_t>(index)]); });
 }
 
 void LCDColourPicker::setStoredText(std::string_view text)

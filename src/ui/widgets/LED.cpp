@@ -14,7 +14,7 @@ namespace {
 // Keeps the lamp out of the accessibility tree's readable content.
 class HiddenLampAccessible final : public QAccessibleWidget {
 public:
-    explicit HiddenLampAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::NoRole) {}
+    explicit HiddenLampAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::NoRole) { }
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();

@@ -1,9 +1,9 @@
 #pragma once
 
 // A small round lamp: a 10 × 10 disc in one colour with a 1-pixel ring,
-// black on a light window and in the window's text colour on a dark one. It shows a connection's link-state colour wherever a connection is
-// named; the caller chooses the colour, the lamp only draws it. Screen
-// readers skip it: the text next to it carries the meaning.
+// black on a light window and in the window's text colour on a dark one. It shows a connection's link-state colour
+// wherever a connection is named; the caller chooses the colour, the lamp only draws it. Screen readers skip it: the
+// text next to it carries the meaning.
 //
 // Main thread only, like every widget.
 

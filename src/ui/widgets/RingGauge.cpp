@@ -305,8 +305,7 @@ void RingGauge::changeEvent(QEvent* event)
         textValid_ = false;
         update();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -26,8 +26,8 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
-#include <QTextLayout>
 #include <QString>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <functional>

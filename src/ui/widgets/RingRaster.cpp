@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -75,8 +75,7 @@ std::shared_ptr<const RingRaster> RingRaster::forShape(const Shape& shape)
 {
     // Main thread only, like the widgets that use it.
     static std::vector<std::weak_ptr<const RingRaster>> made;
-    made.erase(std::remove_if(made.begin(), made.end(), [](const auto& weak) { return weak.expired(); }),
-               made.end());
+    made.erase(std::remove_if(made.begin(), made.end(), [](const auto& weak) { return weak.expired(); }), made.end());
     for (const auto& weak : made) {
         if (auto raster = weak.lock(); raster && raster->shape() == shape)
             return raster;
@@ -127,8 +126,7 @@ void RingRaster::draw(QImage& image, const QRect& area, double fraction, const Q
         const double down = std::clamp((y + 0.5 - shape_.fadeTop) / shape_.fadeHeight, 0.0, 1.0);
         // The colour's opacity on this row, scaled so that a full cover
         // (255) gives 256ths after a shift by 16.
-        const auto rowScale =
-            static_cast<int>(opacity * (1 - (1 - bottomOpacity) * down) * 256 * 65536 / 255 + 0.5);
+        const auto rowScale = static_cast<int>(opacity * (1 - (1 - bottomOpacity) * down) * 256 * 65536 / 255 + 0.5);
         const float centreY = static_cast<float>(y) + 0.5f;
         auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
         const auto rowEnd = pixels_.begin() + static_cast<std::ptrdiff_t>(rowStart_[static_cast<std::size_t>(y) + 1]);

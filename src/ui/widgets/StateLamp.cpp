@@ -3,7 +3,9 @@
 #include "control/DMRoot.h"
 
 StateLamp::StateLamp(DMRoot& dataModel, std::optional<qvstore::Uuid> connectionID, QWidget* parent)
-    : LED(Colour::clear(), parent), dataModel_(dataModel), connectionID_(std::move(connectionID))
+    : LED(Colour::clear(), parent),
+      dataModel_(dataModel),
+      connectionID_(std::move(connectionID))
 {
     setObjectName(QStringLiteral("stateLamp"));
     // A new live object may be the one this lamp names.

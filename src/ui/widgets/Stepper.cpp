@@ -20,7 +20,7 @@ constexpr int kFrameMargin = 3;
 // number it shows, whether or not its label is visible.
 class StepperAccessible final : public QAccessibleWidget {
 public:
-    explicit StepperAccessible(Stepper* stepper) : QAccessibleWidget(stepper, QAccessible::SpinBox) {}
+    explicit StepperAccessible(Stepper* stepper) : QAccessibleWidget(stepper, QAccessible::SpinBox) { }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
@@ -186,21 +186,11 @@ QString Stepper::accessibleValue() const
 void Stepper::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Up:
-        stepUp();
-        break;
-    case Qt::Key_Down:
-        stepDown();
-        break;
-    case Qt::Key_PageUp:
-        step(0, true);
-        break;
-    case Qt::Key_PageDown:
-        step(0, false);
-        break;
-    default:
-        QWidget::keyPressEvent(event);
-        return;
+    case Qt::Key_Up: stepUp(); break;
+    case Qt::Key_Down: stepDown(); break;
+    case Qt::Key_PageUp: step(0, true); break;
+    case Qt::Key_PageDown: step(0, false); break;
+    default: QWidget::keyPressEvent(event); return;
     }
     // Taken even at a bound: the keys never fall through to a scrolling
     // parent while the stepper has the keyboard.

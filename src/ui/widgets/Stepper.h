@@ -96,7 +96,7 @@ private:
         Arrows arrows;
         QToolButton* up = nullptr;
         QToolButton* down = nullptr;
-        QWidget* column = nullptr;  // holds both arrows
+        QWidget* column = nullptr; // holds both arrows
     };
 
     void refresh();

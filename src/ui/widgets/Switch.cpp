@@ -16,8 +16,8 @@ void Switch::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     // The track, with room around it for the focus ring.
     const QSizeF trackSize(34, 18);
-    const QRectF track((width() - trackSize.width()) / 2.0, (height() - trackSize.height()) / 2.0,
-                       trackSize.width(), trackSize.height());
+    const QRectF track((width() - trackSize.width()) / 2.0, (height() - trackSize.height()) / 2.0, trackSize.width(),
+                       trackSize.height());
     const qreal radius = track.height() / 2.0;
     QColor on = palette().color(QPalette::Highlight);
     QColor off = palette().color(QPalette::Mid);

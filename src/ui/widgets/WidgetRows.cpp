@@ -57,14 +57,15 @@ void placeWidgets(QListWidget* list, int first, int count, int firstIndex, const
 // values (values below zero take no part).
 std::vector<bool> longestIncreasing(const std::vector<int>& seq)
 {
-    std::vector<int> tails;     // tails[k]: position ending the best run of length k + 1
+    std::vector<int> tails; // tails[k]: position ending the best run of length k + 1
     std::vector<int> previous(seq.size(), -1);
     for (int j = 0; j < static_cast<int>(seq.size()); ++j) {
         const int v = seq[static_cast<std::size_t>(j)];
         if (v < 0)
             continue;
-        const auto at = std::lower_bound(tails.begin(), tails.end(), v,
-                                         [&](int pos, int value) { return seq[static_cast<std::size_t>(pos)] < value; });
+        const auto at = std::lower_bound(tails.begin(), tails.end(), v, [&](int pos, int value) {
+            return seq[static_cast<std::size_t>(pos)] < value;
+        });
         if (at != tails.begin())
             previous[static_cast<std::size_t>(j)] = *(at - 1);
         if (at == tails.end())

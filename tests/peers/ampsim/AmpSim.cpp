@@ -70,7 +70,7 @@ void setNonBlocking(int fd)
 
 } // namespace
 
-AmpSim::AmpSim(Family family) : family_(family) {}
+AmpSim::AmpSim(Family family) : family_(family) { }
 
 AmpSim::~AmpSim()
 {
@@ -438,11 +438,11 @@ void AmpSim::answer(uint8_t code, const QByteArray& frame)
             if (answerOff_)
                 queueReply(type1ShortReply(kT1Off));
             return;
-        case 0x0D: model_.operate = !model_.operate; break;               // Operate
-        case 0x03: model_.band = (model_.band + 1) % 11; break;           // BandPlus
-        case 0x02: model_.band = (model_.band + 10) % 11; break;          // BandMinus
-        case 0x04: model_.antenna = model_.antenna % 4 + 1; break;        // Antenna
-        case 0x0B:                                                        // RFPower
+        case 0x0D: model_.operate = !model_.operate; break;        // Operate
+        case 0x03: model_.band = (model_.band + 1) % 11; break;    // BandPlus
+        case 0x02: model_.band = (model_.band + 10) % 11; break;   // BandMinus
+        case 0x04: model_.antenna = model_.antenna % 4 + 1; break; // Antenna
+        case 0x0B:                                                 // RFPower
             model_.powerLevel = model_.powerLevel == 'L' ? 'M' : model_.powerLevel == 'M' ? 'H' : 'L';
             break;
         default: break;
@@ -596,7 +596,7 @@ bool AmpSim::writePending(int fd)
                 outgoing_.pop_front();
             } else if (flood_) {
                 writing_ = (family_ == Family::Type1 ? type1StatusFrame(type1StatusText(model_)) : type2Status())
-                           + noiseBytes(50, noiseSeed_++);
+                    + noiseBytes(50, noiseSeed_++);
             } else {
                 return true;
             }
@@ -627,8 +627,8 @@ void AmpSim::run()
                 writePending(dataFd);
                 wantWrite = !writing_.isEmpty() || flood_;
                 if (!wantWrite && !outgoing_.empty()) {
-                    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(outgoing_.front().due
-                                                                                            - Clock::now());
+                    const auto wait =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(outgoing_.front().due - Clock::now());
                     timeoutMs = static_cast<int>(std::max<int64_t>(0, wait.count()) + 1);
                 }
             } else {

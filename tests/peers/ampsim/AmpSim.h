@@ -48,8 +48,8 @@ struct Request {
 // The small state the replies are built from.
 struct Model {
     bool operate = false;
-    int band = 5;         // 0..10
-    int antenna = 1;      // 1..4
+    int band = 5;          // 0..10
+    int antenna = 1;       // 1..4
     char powerLevel = 'H'; // 'L', 'M', 'H'
     bool alarm = false;
     bool transmit = false;
