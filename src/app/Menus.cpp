@@ -40,7 +40,7 @@ std::optional<QUrl> AppMenus::helpPageUrl(const QString& address)
     return url;
 }
 
-AppMenus::AppMenus(WindowRouter& router, HelpPages pages, UpdaterController* updater, UrlOpener openUrl,
+AppMenus::AppMenus(WindowRouter& router, const HelpPages& pages, UpdaterController* updater, UrlOpener openUrl,
                    QObject* parent)
     : QObject(parent),
       router_(&router),

@@ -47,7 +47,7 @@ public:
 
     // updater null: the program's shared checker. openUrl empty: the desktop's
     // browser.
-    explicit AppMenus(WindowRouter& router, HelpPages pages = HelpPages::fromBuild(),
+    explicit AppMenus(WindowRouter& router, const HelpPages& pages = HelpPages::fromBuild(),
                       UpdaterController* updater = nullptr, UrlOpener openUrl = {}, QObject* parent = nullptr);
     ~AppMenus() override;
 

@@ -145,7 +145,7 @@ void UpdaterController::onReplyFinished()
     finish(updatefeed::evaluate(body_, currentVersion_));
 }
 
-void UpdaterController::finish(UpdateCheckResult result)
+void UpdaterController::finish(const UpdateCheckResult& result)
 {
     body_.clear();
     emit checkFinished(result);

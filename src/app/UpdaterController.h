@@ -60,7 +60,7 @@ public:
     static bool isUsableFeedUrl(const QUrl& url);
 
     // Feeds larger than this are refused.
-    static constexpr qint64 kMaxFeedBytes = 64 * 1024;
+    static constexpr qint64 kMaxFeedBytes = qint64{64} * 1024;
 
     // A check that has not ended by then is given up and fails, however
     // the feed trickles in (the transfer time-out restarts with every byte).
@@ -72,7 +72,7 @@ signals:
     void checkFinished(const UpdateCheckResult& result);
 
 private:
-    void finish(UpdateCheckResult result);
+    void finish(const UpdateCheckResult& result);
     void onReplyFinished();
     static void present(const UpdateCheckResult& result);
 

@@ -5,7 +5,7 @@ std::string_view CAlarmHistory::alarmText(int code)
     switch (code) {
     case 0x11: return "POWER MANAGEMENT: V PA < 20 V";
     case 0x12: return "POWER MANAGEMENT: V PA < 26 V";
-    case 0x13: return "POWER MANAGEMENT: V PA > 50 V";
+    case 0x13:
     case 0x14: return "POWER MANAGEMENT: V PA > 50 V";
     case 0x15: return "POWER MANAGEMENT: I PA > 40 A";
     case 0x16: return "POWER MANAGEMENT: I PA > 50 A";

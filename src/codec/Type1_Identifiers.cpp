@@ -18,12 +18,12 @@ constexpr std::array<Entry, 25> kEntries = {{
 }};
 
 // Index into kEntries by raw byte, -1 where the byte names no case.
-constexpr std::array<int8_t, 256> makeIndex()
+constexpr std::array<int16_t, 256> makeIndex()
 {
-    std::array<int8_t, 256> index{};
+    std::array<int16_t, 256> index{};
     index.fill(-1);
     for (std::size_t i = 0; i < kEntries.size(); ++i)
-        index[kEntries[i].raw] = static_cast<int8_t>(i);
+        index[kEntries[i].raw] = static_cast<int16_t>(i);
     return index;
 }
 

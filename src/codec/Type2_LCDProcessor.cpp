@@ -21,7 +21,7 @@ bool validCell(int column, int row)
 
 std::size_t cellIndex(int column, int row)
 {
-    return static_cast<std::size_t>((row - 1) * 40 + (column - 1));
+    return static_cast<std::size_t>(row - 1) * 40 + static_cast<std::size_t>(column - 1);
 }
 
 std::uint8_t rowMask(int row)

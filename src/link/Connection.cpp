@@ -57,7 +57,9 @@ Connection::Connection(qvstore::Uuid connectionID, enumInterfaceProtocols protoc
     network->setDelegate(this);
 }
 
-Connection::~Connection()
+// Nothing here throws but allocation failure and mutex faults, for which
+// ending the program is the right answer.
+Connection::~Connection() // NOLINT(bugprone-exception-escape)
 {
     // Stop every transport thread before any member it reports into goes.
     endSerialReopen();

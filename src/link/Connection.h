@@ -80,7 +80,7 @@ public:
     // time stamps.
     Connection(qvstore::Uuid connectionID, enumInterfaceProtocols protocol, enumInterfaceType type, FileLogger& logger,
                std::shared_ptr<const Clock> clock = SystemClock::instance(), QObject* parent = nullptr);
-    ~Connection() override;
+    ~Connection() override; // NOLINT(bugprone-exception-escape): see its definition
 
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

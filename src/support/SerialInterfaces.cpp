@@ -71,7 +71,7 @@ std::vector<std::string> SerialInterfaces::GetInterfaces() const
     if (!ec) {
         const auto aliases = ByIdAliases(devRoot_);
         for (const auto& entry : it) {
-            const fs::path ttyEntry = entry.path();
+            const fs::path& ttyEntry = entry.path();
             // Virtual terminals, pseudo-terminals and the like have no
             // backing device.
             if (!fs::exists(ttyEntry / "device", ec))

@@ -1,5 +1,7 @@
 #include "ui/TextStyles.h"
 
+#include <cmath>
+
 #include <QWidget>
 
 QFont styledFont(TextStyle style, const QFont& base)
@@ -11,7 +13,7 @@ QFont styledFont(TextStyle style, const QFont& base)
         if (font.pointSizeF() > 0)
             font.setPointSizeF(font.pointSizeF() * factor);
         else
-            font.setPixelSize(static_cast<int>(font.pixelSize() * factor + 0.5));
+            font.setPixelSize(static_cast<int>(std::lround(font.pixelSize() * factor)));
     };
     switch (style) {
     case TextStyle::LargeTitle: scaled(2.0); break;

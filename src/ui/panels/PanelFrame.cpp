@@ -202,7 +202,7 @@ void PanelFrame::setSelectedConnectionID(std::optional<qvstore::Uuid> id)
         syncPickerIndex();
         return;
     }
-    selectedConnectionID_ = std::move(id);
+    selectedConnectionID_ = id;
     syncPickerIndex();
     lamp_->setConnectionID(selectedConnectionID_);
     // Resolved before it is announced, so that whoever hears of the new

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 AppSettingsView::AppSettingsView(qvstore::StoreContext& context, FileLogger& fileLogger, QStringList options,
-                                 std::optional<QString> selectedOption, QWidget* parent)
+                                 const std::optional<QString>& selectedOption, QWidget* parent)
     : QWidget(parent),
       context_(context),
       fileLogger_(fileLogger),

@@ -31,7 +31,7 @@ public:
     static constexpr const char* kPrompt = "Select a catagory from the list on the left";
 
     AppSettingsView(qvstore::StoreContext& context, FileLogger& fileLogger, QStringList options,
-                    std::optional<QString> selectedOption, QWidget* parent = nullptr);
+                    const std::optional<QString>& selectedOption, QWidget* parent = nullptr);
     ~AppSettingsView() override;
 
     const QStringList& options() const { return options_; }

@@ -75,7 +75,7 @@ FliteVoice::Samples FliteVoice::synthesise(const QString& text, double rate, dou
         double sum = 0;
         const int to = std::min(frames, from + window);
         for (int i = from; i < to; ++i) {
-            const double s = samples[i * channels];
+            const double s = samples[static_cast<std::ptrdiff_t>(i) * channels];
             sum += s * s;
         }
         return std::sqrt(sum / window) > kQuietRms;
@@ -95,7 +95,7 @@ FliteVoice::Samples FliteVoice::synthesise(const QString& text, double rate, dou
         out.pcm.resize(static_cast<qsizetype>(last - first + 1) * 2);
         auto* dst = reinterpret_cast<int16_t*>(out.pcm.data());
         for (int i = first; i <= last; ++i)
-            *dst++ = static_cast<int16_t>(std::lround(samples[i * channels] * gain));
+            *dst++ = static_cast<int16_t>(std::lround(samples[static_cast<std::ptrdiff_t>(i) * channels] * gain));
     }
     delete_wave(wave);
     return out;
@@ -131,7 +131,7 @@ void FliteVoice::say(const QString& text, double rate, double volume)
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
     sink_ = std::make_unique<QAudioSink>(device, format);
-    sink_->setBufferSize(format.bytesForDuration(kBufferMs * 1000));
+    sink_->setBufferSize(format.bytesForDuration(qint64{kBufferMs} * 1000));
     connect(sink_.get(), &QAudioSink::stateChanged, this, &FliteVoice::onSinkState);
     output_ = sink_->start();
     if (!output_ || sink_->error() != QAudio::NoError) {
@@ -141,8 +141,8 @@ void FliteVoice::say(const QString& text, double rate, double volume)
     // Written in full, the quiet tail fills the output's buffer: the words
     // in front of it have been played.
     pcm_ = std::move(words.pcm);
-    pcm_.append(
-        QByteArray(std::max<qsizetype>(sink_->bufferSize(), format.bytesForDuration(kBufferMs * 1000)) * 3 / 2, '\0'));
+    pcm_.append(QByteArray(
+        std::max<qsizetype>(sink_->bufferSize(), format.bytesForDuration(qint64{kBufferMs} * 1000)) * 3 / 2, '\0'));
     written_ = 0;
     sinceWritten_.start();
     speaking_ = true;

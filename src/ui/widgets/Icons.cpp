@@ -14,7 +14,7 @@ constexpr int kSide = 32;
 // The theme's icon of that name, or a picture drawn on a clear square.
 QIcon themedOrDrawn(const char* name, const std::function<void(QPainter&)>& draw)
 {
-    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(name));
+    QIcon themed = QIcon::fromTheme(QString::fromLatin1(name));
     if (!themed.isNull())
         return themed;
     QPixmap pixmap(kSide, kSide);
@@ -46,7 +46,7 @@ QIcon trashIcon(const QWidget& widget)
 
 QIcon copyIcon(const QWidget& widget)
 {
-    const QPalette palette = widget.palette();
+    const QPalette& palette = widget.palette();
     return themedOrDrawn("edit-copy", [palette](QPainter& p) {
         p.setPen(QPen(palette.color(QPalette::ButtonText), 2.5));
         p.setBrush(Qt::NoBrush);

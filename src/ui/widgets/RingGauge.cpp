@@ -386,8 +386,11 @@ void RingGauge::paintEvent(QPaintEvent* event)
     const QRect pixels =
         QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio).toAlignedRect()
         & canvas_.rect();
-    const uchar* from = face_.constBits() + pixels.top() * face_.bytesPerLine() + pixels.left() * 4;
-    uchar* to = canvas_.bits() + pixels.top() * canvas_.bytesPerLine() + pixels.left() * 4;
+    const auto offset = [&pixels](const QImage& image) {
+        return static_cast<qsizetype>(pixels.top()) * image.bytesPerLine() + static_cast<qsizetype>(pixels.left()) * 4;
+    };
+    const uchar* from = face_.constBits() + offset(face_);
+    uchar* to = canvas_.bits() + offset(canvas_);
     for (int y = pixels.top(); y <= pixels.bottom(); ++y, from += face_.bytesPerLine(), to += canvas_.bytesPerLine())
         std::memcpy(to, from, static_cast<std::size_t>(pixels.width()) * 4);
     raster_->draw(canvas_, pixels, shown_, tint_, kBottomOpacity);

@@ -110,7 +110,9 @@ void RingRaster::draw(QImage& image, const QRect& area, double fraction, const Q
         const float squared = dx * dx + dy * dy;
         if (squared >= endLimit)
             return 0;
-        return static_cast<int>(edgeCoverage(half - std::sqrt(squared), dx, dy) * 255 + 0.5f);
+        // Coverage is never negative, so adding a half rounds.
+        const float coverage = edgeCoverage(half - std::sqrt(squared), dx, dy) * 255;
+        return static_cast<int>(coverage + 0.5f); // NOLINT(bugprone-incorrect-roundings)
     };
 
     const QColor rgb = colour.toRgb();
@@ -126,7 +128,8 @@ void RingRaster::draw(QImage& image, const QRect& area, double fraction, const Q
         const double down = std::clamp((y + 0.5 - shape_.fadeTop) / shape_.fadeHeight, 0.0, 1.0);
         // The colour's opacity on this row, scaled so that a full cover
         // (255) gives 256ths after a shift by 16.
-        const auto rowScale = static_cast<int>(opacity * (1 - (1 - bottomOpacity) * down) * 256 * 65536 / 255 + 0.5);
+        const auto rowScale =
+            static_cast<int>(std::lround(opacity * (1 - (1 - bottomOpacity) * down) * 256 * 65536 / 255));
         const float centreY = static_cast<float>(y) + 0.5f;
         auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
         const auto rowEnd = pixels_.begin() + static_cast<std::ptrdiff_t>(rowStart_[static_cast<std::size_t>(y) + 1]);

@@ -5,7 +5,7 @@
 StateLamp::StateLamp(DMRoot& dataModel, std::optional<qvstore::Uuid> connectionID, QWidget* parent)
     : LED(Colour::clear(), parent),
       dataModel_(dataModel),
-      connectionID_(std::move(connectionID))
+      connectionID_(connectionID)
 {
     setObjectName(QStringLiteral("stateLamp"));
     // A new live object may be the one this lamp names.
@@ -17,7 +17,7 @@ void StateLamp::setConnectionID(std::optional<qvstore::Uuid> connectionID)
 {
     if (connectionID == connectionID_)
         return;
-    connectionID_ = std::move(connectionID);
+    connectionID_ = connectionID;
     rewatch();
 }
 
