@@ -11,6 +11,7 @@
 #include "app/AppVersion.h"
 #include "app/WindowContent.h"
 #include "app/WindowRouter.h"
+#include "common/NullServices.h"
 #include "control/ConnectionManager.h"
 #include "control/DMRoot.h"
 #include "control/DefaultRows.h"
@@ -53,19 +54,6 @@ void drain()
         QCoreApplication::processEvents();
     }
 }
-
-class NoActivity final : public SystemActivity {
-public:
-    std::shared_ptr<ActivityToken> beginActivity(const std::string&) override
-    {
-        return std::make_shared<ActivityToken>();
-    }
-    void endActivity(const std::shared_ptr<ActivityToken>& token) override
-    {
-        if (token)
-            token->release();
-    }
-};
 
 struct OpenWindows {
     explicit OpenWindows(int connections)
@@ -111,8 +99,8 @@ struct OpenWindows {
             std::abort();
 
         dataModel = std::make_unique<DMRoot>(*logger);
-        connectionManager =
-            std::make_unique<ConnectionManager>(*dataModel, context, *logger, std::make_shared<NoActivity>());
+        connectionManager = std::make_unique<ConnectionManager>(*dataModel, context, *logger,
+                                                                std::make_shared<testsupport::NoActivity>());
         groupManager = std::make_unique<GroupManager>(*dataModel, *connectionManager, context, *logger);
         router = std::make_unique<WindowRouter>(*dataModel, *connectionManager, *groupManager, context, *logger);
         WindowServices services;

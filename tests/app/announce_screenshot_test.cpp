@@ -3,6 +3,7 @@
 // kept in the build folder as announce_screenshot.png. Without Xvfb the
 // test is skipped.
 
+#include "common/NullServices.h"
 #include "router_test_support.h"
 #include "xvfb_run.h"
 
@@ -18,12 +19,6 @@
 using namespace windowtest;
 
 namespace {
-
-class NoWindows final : public WindowActions {
-public:
-    void openWindow(const std::string&, const WindowValue&) override { }
-    void dismissWindow(const std::string&, const WindowValue&) override { }
-};
 
 class AnnounceScreenshotOnX11 : public MenuWindowFixture { };
 
@@ -50,7 +45,7 @@ TEST_F(AnnounceScreenshotOnX11, ThreeConnections)
     add("Old linear (disabled)", false, "/dev/null-quorvane-test");
     ASSERT_TRUE(context().save().ok());
 
-    NoWindows noWindows;
+    testsupport::NoWindows noWindows;
     ASSERT_TRUE(connectionManager_->Start(linear, noWindows));
     router_->open("Announcements");
     QMainWindow* window = router_->windows("Announcements").front();

@@ -3,6 +3,7 @@
 // and presses that speak through the one queue, a second press cutting the
 // first report off.
 
+#include "common/NullServices.h"
 #include "router_test_support.h"
 
 #include "common/FakeSpeaker.h"
@@ -18,12 +19,6 @@ using namespace windowtest;
 using testsupport::FakeSpeaker;
 
 namespace {
-
-class NoWindows final : public WindowActions {
-public:
-    void openWindow(const std::string&, const WindowValue&) override { }
-    void dismissWindow(const std::string&, const WindowValue&) override { }
-};
 
 class AnnounceViewTest : public WindowFixture {
 protected:
@@ -76,7 +71,7 @@ protected:
 
     testsupport::FakeSpeakerFactory made_;
     SpeechQueue speech_{made_.factory()};
-    NoWindows noWindows_;
+    testsupport::NoWindows noWindows_;
 };
 
 TEST_F(AnnounceViewTest, ButtonsInNameOrderWithDisabledOnesAndLampsFollowingTheLink)

@@ -9,6 +9,7 @@
 #include "app/UpdaterController.h"
 #include "app/WindowContent.h"
 #include "app/WindowRouter.h"
+#include "common/NullServices.h"
 #include "common/QtTestSupport.h"
 #include "control/ConnectionManager.h"
 #include "control/DMRoot.h"
@@ -60,19 +61,6 @@ inline void settle()
     }
 }
 
-class NoActivity final : public SystemActivity {
-public:
-    std::shared_ptr<ActivityToken> beginActivity(const std::string&) override
-    {
-        return std::make_shared<ActivityToken>();
-    }
-    void endActivity(const std::shared_ptr<ActivityToken>& token) override
-    {
-        if (token)
-            token->release();
-    }
-};
-
 class WindowFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -88,8 +76,8 @@ protected:
         dataModel_ = std::make_unique<DMRoot>(*logger_);
         if (auto early = initialConnections(); !early.empty())
             dataModel_->setConnections(std::move(early));
-        connectionManager_ =
-            std::make_unique<ConnectionManager>(*dataModel_, context(), *logger_, std::make_shared<NoActivity>());
+        connectionManager_ = std::make_unique<ConnectionManager>(*dataModel_, context(), *logger_,
+                                                                 std::make_shared<testsupport::NoActivity>());
         groupManager_ = std::make_unique<GroupManager>(*dataModel_, *connectionManager_, context(), *logger_);
         router_ = std::make_unique<WindowRouter>(*dataModel_, *connectionManager_, *groupManager_, context(), *logger_);
         registerWindowContent(*router_, services());

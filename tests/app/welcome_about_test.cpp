@@ -220,7 +220,7 @@ protected:
         o.version = &version_;
         o.systemLog = &syslog_;
         o.fileLogger = logger_.get();
-        o.systemActivity = std::make_shared<NoActivity>();
+        o.systemActivity = std::make_shared<testsupport::NoActivity>();
         auto outcome = QuorvaneApp::start(std::move(o));
         ASSERT_EQ(outcome.ending, QuorvaneApp::Ending::Started) << outcome.message;
         app_ = std::move(outcome.app);

@@ -7,6 +7,7 @@
 // tested in, with a real store file, log, registry and connection manager
 // and no window router.
 
+#include "common/NullServices.h"
 #include "common/QtTestSupport.h"
 #include "common/TestSupport.h"
 #include "control/ConnectionManager.h"
@@ -151,8 +152,8 @@ protected:
         ASSERT_TRUE(opened);
         store_ = opened.value();
         dataModel_ = std::make_unique<DMRoot>(*logger_);
-        connectionManager_ =
-            std::make_unique<ConnectionManager>(*dataModel_, context(), *logger_, std::make_shared<NoActivity>());
+        connectionManager_ = std::make_unique<ConnectionManager>(*dataModel_, context(), *logger_,
+                                                                 std::make_shared<testsupport::NoActivity>());
     }
 
     void TearDown() override
@@ -177,25 +178,7 @@ protected:
     std::unique_ptr<ConnectionManager> connectionManager_;
 
 private:
-    class NoWindows final : public WindowActions {
-    public:
-        void openWindow(const std::string&, const WindowValue&) override { }
-        void dismissWindow(const std::string&, const WindowValue&) override { }
-    };
-    class NoActivity final : public SystemActivity {
-    public:
-        std::shared_ptr<ActivityToken> beginActivity(const std::string&) override
-        {
-            return std::make_shared<ActivityToken>();
-        }
-        void endActivity(const std::shared_ptr<ActivityToken>& token) override
-        {
-            if (token)
-                token->release();
-        }
-    };
-
-    NoWindows windows_;
+    testsupport::NoWindows windows_;
 };
 
 using PanelFixture = WithSimulatedAmps<PanelWorld>;

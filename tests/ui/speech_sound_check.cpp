@@ -18,6 +18,7 @@
 // names it. Set QUORVANE_SPEECH_RECORDINGS to a folder to keep each
 // recording there as a WAV file.
 
+#include "common/NullServices.h"
 #include "common/QtTestSupport.h"
 #include "control/ConnectionManager.h"
 #include "control/DMRoot.h"
@@ -476,25 +477,6 @@ private:
 
 // --- The reports --------------------------------------------------------------
 
-class NoWindows final : public WindowActions {
-public:
-    void openWindow(const std::string&, const WindowValue&) override { }
-    void dismissWindow(const std::string&, const WindowValue&) override { }
-};
-
-class NoActivity final : public SystemActivity {
-public:
-    std::shared_ptr<ActivityToken> beginActivity(const std::string&) override
-    {
-        return std::make_shared<ActivityToken>();
-    }
-    void endActivity(const std::shared_ptr<ActivityToken>& token) override
-    {
-        if (token)
-            token->release();
-    }
-};
-
 // Two stored connections: "Tower 1K-FA" (1K-FA Rev 2.0, not running) and
 // "Shack 2K-FA" (default family, running against the simulator in operate,
 // receiving, no warning or alarm), both with the announcement settings of a
@@ -509,7 +491,7 @@ public:
         store_ = opened.value();
         root_ = std::make_unique<DMRoot>(log_.logger());
         manager_ = std::make_unique<ConnectionManager>(*root_, store_->mainContext(), log_.logger(),
-                                                       std::make_shared<NoActivity>());
+                                                       std::make_shared<testsupport::NoActivity>());
         ampsim::Model operate;
         operate.operate = true;
         amp_.setModel(operate);
@@ -572,7 +554,7 @@ private:
     std::unique_ptr<DMRoot> root_;
     std::unique_ptr<ConnectionManager> manager_;
     ampsim::AmpSim amp_{ampsim::Family::Type1};
-    NoWindows windows_;
+    testsupport::NoWindows windows_;
     statusreport::ConnectionRows rows_;
     std::shared_ptr<DBModelConnection> tower_;
     std::shared_ptr<DBModelConnection> shack_;

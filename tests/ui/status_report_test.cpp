@@ -6,6 +6,7 @@
 // dispatcher's fixed sentence.
 
 #include "common/ConnectionRows.h"
+#include "common/NullServices.h"
 #include "common/QtTestSupport.h"
 #include "control/ConnectionManager.h"
 #include "control/DMRoot.h"
@@ -26,25 +27,6 @@ namespace {
 constexpr const char* kDefault = "SPE Expert Default";
 constexpr const char* kRev20 = "SPE Expert 1K-FA (Rev 2.0)";
 constexpr const char* kRev20v1 = "SPE Expert 1K-FA (Rev 2.0) Variant 1";
-
-class NoWindows final : public WindowActions {
-public:
-    void openWindow(const std::string&, const WindowValue&) override { }
-    void dismissWindow(const std::string&, const WindowValue&) override { }
-};
-
-class NoActivity final : public SystemActivity {
-public:
-    std::shared_ptr<ActivityToken> beginActivity(const std::string&) override
-    {
-        return std::make_shared<ActivityToken>();
-    }
-    void endActivity(const std::shared_ptr<ActivityToken>& token) override
-    {
-        if (token)
-            token->release();
-    }
-};
 
 // A Type 1 status text with the given output power field; the rest as an
 // amplifier in operate, receiving, on 20 m, antenna 1, power level high.
@@ -88,8 +70,8 @@ protected:
         ASSERT_TRUE(opened);
         store_ = opened.value();
         root_ = std::make_unique<DMRoot>(log_.logger());
-        manager_ =
-            std::make_unique<ConnectionManager>(*root_, context(), log_.logger(), std::make_shared<NoActivity>());
+        manager_ = std::make_unique<ConnectionManager>(*root_, context(), log_.logger(),
+                                                       std::make_shared<testsupport::NoActivity>());
     }
 
     void TearDown() override
@@ -138,7 +120,7 @@ protected:
     std::shared_ptr<qvstore::Store> store_;
     std::unique_ptr<DMRoot> root_;
     std::unique_ptr<ConnectionManager> manager_;
-    NoWindows windows_;
+    testsupport::NoWindows windows_;
     statusreport::ConnectionRows rows_;
 };
 
