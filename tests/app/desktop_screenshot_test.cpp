@@ -42,24 +42,6 @@ protected:
         EXPECT_TRUE(context().save().ok());
         return row;
     }
-
-    static void save(QWidget* window, const QString& name)
-    {
-        testsupport::spin(std::chrono::milliseconds(300));
-        const QPixmap shot = window->grab();
-        ASSERT_FALSE(shot.isNull());
-        const QString path = xvfbrun::screenshotPath(name);
-        ASSERT_TRUE(shot.save(path, "PNG")) << path.toStdString();
-        std::printf("Screenshot written to %s (%dx%d)\n", path.toLocal8Bit().constData(), window->width(),
-                    window->height());
-    }
-    static void saveBoth(QWidget* window, const QString& stem)
-    {
-        save(window, stem + QStringLiteral("_light.png"));
-        window->setPalette(darkPalette());
-        save(window, stem + QStringLiteral("_dark.png"));
-        window->setPalette(QPalette());
-    }
 };
 
 TEST_F(DesktopOnX11, Pictures)
@@ -87,41 +69,41 @@ TEST_F(DesktopOnX11, Pictures)
     router_->open("Gauges");
     QMainWindow* gauges = router_->windows("Gauges").front();
     qobject_cast<QWidget*>(gauges->centralWidget())->findChild<PanelFrame*>()->setSelectedConnectionID(std::nullopt);
-    saveBoth(gauges, QStringLiteral("desktop_gauges_none"));
+    saveLightAndDark(gauges, QStringLiteral("desktop_gauges_none"));
 
     router_->open("LCDPanel", App2View(true, running->ConnectionID()));
     QMainWindow* lcd = router_->windows("LCDPanel").front();
     lcd->resize(1, 1);
-    saveBoth(lcd, QStringLiteral("desktop_lcdonly_minimum"));
+    saveLightAndDark(lcd, QStringLiteral("desktop_lcdonly_minimum"));
 
     router_->open("LEDPanel", App2View(true, running->ConnectionID()));
-    saveBoth(router_->windows("LEDPanel").front(), QStringLiteral("desktop_led"));
+    saveLightAndDark(router_->windows("LEDPanel").front(), QStringLiteral("desktop_led"));
 
     router_->open("LCDButtons", App2View(true, running->ConnectionID()));
     QMainWindow* big = router_->windows("LCDButtons").front();
     ASSERT_TRUE(waitUntil([&] { return big->findChild<LCDDisplay*>()->showing() == LCDDisplay::Showing::Text; },
                           std::chrono::seconds(10)));
     big->resize(big->size() * 2);
-    saveBoth(big, QStringLiteral("desktop_lcdbuttons_enlarged"));
+    saveLightAndDark(big, QStringLiteral("desktop_lcdbuttons_enlarged"));
 
     router_->open("Main");
-    saveBoth(router_->windows("Main").front(), QStringLiteral("desktop_overview"));
+    saveLightAndDark(router_->windows("Main").front(), QStringLiteral("desktop_overview"));
     router_->open("Announcements");
-    saveBoth(router_->windows("Announcements").front(), QStringLiteral("desktop_announcements"));
+    saveLightAndDark(router_->windows("Announcements").front(), QStringLiteral("desktop_announcements"));
     router_->open("ConnectionManager");
-    saveBoth(router_->windows("ConnectionManager").front(), QStringLiteral("desktop_connection_manager"));
+    saveLightAndDark(router_->windows("ConnectionManager").front(), QStringLiteral("desktop_connection_manager"));
     router_->open("GroupManager");
-    saveBoth(router_->windows("GroupManager").front(), QStringLiteral("desktop_group_manager"));
+    saveLightAndDark(router_->windows("GroupManager").front(), QStringLiteral("desktop_group_manager"));
     router_->open("RFCombiner", WindowValue(group->GroupID()));
-    saveBoth(router_->windows("RFCombiner").front(), QStringLiteral("desktop_rf_combiner"));
+    saveLightAndDark(router_->windows("RFCombiner").front(), QStringLiteral("desktop_rf_combiner"));
     // A panel whose picker holds the long name.
     dataModel_->AppendConnection(longRow->ConnectionID());
     auto longLive = dataModel_->connectionFor(longRow->ConnectionID());
     longLive->setDbConnection(longRow);
     longLive->state.setState(enumStateModelStates::Disconnected);
     router_->open("LEDPanel", App2View(true, longRow->ConnectionID()));
-    saveBoth(router_->findWindow("LEDPanel", App2View(true, longRow->ConnectionID())),
-             QStringLiteral("desktop_led_long_name"));
+    saveLightAndDark(router_->findWindow("LEDPanel", App2View(true, longRow->ConnectionID())),
+                     QStringLiteral("desktop_led_long_name"));
 
     ASSERT_TRUE(connectionManager_->Stop(running, *router_));
     ASSERT_TRUE(connectionManager_->Stop(lost, *router_));

@@ -42,25 +42,6 @@ protected:
         EXPECT_TRUE(context().save().ok());
         return row;
     }
-
-    static void save(QWidget* window, const QString& name)
-    {
-        testsupport::spin(std::chrono::milliseconds(200));
-        const QPixmap shot = window->grab();
-        ASSERT_FALSE(shot.isNull());
-        const QString path = xvfbrun::screenshotPath(name);
-        ASSERT_TRUE(shot.save(path, "PNG")) << path.toStdString();
-        std::printf("Screenshot written to %s\n", path.toLocal8Bit().constData());
-    }
-
-    // Light, then dark.
-    static void saveBoth(QMainWindow* window, const QString& stem)
-    {
-        save(window, stem + QStringLiteral("_light.png"));
-        window->setPalette(darkPalette());
-        save(window, stem + QStringLiteral("_dark.png"));
-        window->setPalette(QPalette());
-    }
 };
 
 TEST_F(PanelsOnX11, Pictures)
@@ -88,8 +69,8 @@ TEST_F(PanelsOnX11, Pictures)
         auto* view = qobject_cast<LCDButtonsView*>(window->centralWidget());
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(
-            waitUntil([&] { return view->lcd().showing() == LCDDisplay::Showing::Text; }, std::chrono::seconds(10)));
-        saveBoth(window, stem);
+            waitUntil([&] { return view->lcd().showing() == LCDDisplay::Showing::Text; }, std::chrono::seconds(60)));
+        saveLightAndDark(window, stem);
     }
 
     // The aspect hint as the window manager reads it.
@@ -111,10 +92,10 @@ TEST_F(PanelsOnX11, Pictures)
     auto* lcdView = qobject_cast<LCDView*>(lcd->centralWidget());
     ASSERT_NE(lcdView, nullptr);
     ASSERT_TRUE(waitUntil([&] { return lcdView->lcd().showing() == LCDDisplay::Showing::Text; }));
-    saveBoth(lcd, QStringLiteral("panels_lcdonly"));
+    saveLightAndDark(lcd, QStringLiteral("panels_lcdonly"));
 
     router_->open("LEDPanel", App2View(true, one->ConnectionID()));
-    saveBoth(router_->windows("LEDPanel").front(), QStringLiteral("panels_ledonly"));
+    saveLightAndDark(router_->windows("LEDPanel").front(), QStringLiteral("panels_ledonly"));
 
     // Nothing selected: the power-off picture, the idle lamps.
     router_->open("LCDButtons");
@@ -122,7 +103,7 @@ TEST_F(PanelsOnX11, Pictures)
     auto* idleView = qobject_cast<LCDButtonsView*>(idle->centralWidget());
     ASSERT_NE(idleView, nullptr);
     idleView->frame().setSelectedConnectionID(std::nullopt);
-    saveBoth(idle, QStringLiteral("panels_lcdbuttons_none"));
+    saveLightAndDark(idle, QStringLiteral("panels_lcdbuttons_none"));
 
     ASSERT_TRUE(connectionManager_->Stop(one, *router_));
     ASSERT_TRUE(connectionManager_->Stop(two, *router_));

@@ -16,16 +16,20 @@
 #include "control/GroupManager.h"
 #include "store/Store.h"
 #include "support/FileLogger.h"
+#include "xvfb_run.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMainWindow>
 #include <QPalette>
+#include <QPixmap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +52,27 @@ inline QPalette darkPalette()
     for (auto role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
         p.setColor(QPalette::Disabled, role, QColor(0x77, 0x77, 0x7C));
     return p;
+}
+
+// Saves a picture of a window in the screenshot folder.
+inline void savePicture(QWidget* window, const QString& name)
+{
+    testsupport::spin(std::chrono::milliseconds(300));
+    const QPixmap shot = window->grab();
+    ASSERT_FALSE(shot.isNull());
+    const QString path = xvfbrun::screenshotPath(name);
+    ASSERT_TRUE(shot.save(path, "PNG")) << path.toStdString();
+    std::printf("Screenshot written to %s (%dx%d)\n", path.toLocal8Bit().constData(), window->width(),
+                window->height());
+}
+
+// <stem>_light.png, then <stem>_dark.png.
+inline void saveLightAndDark(QWidget* window, const QString& stem)
+{
+    savePicture(window, stem + QStringLiteral("_light.png"));
+    window->setPalette(darkPalette());
+    savePicture(window, stem + QStringLiteral("_dark.png"));
+    window->setPalette(QPalette());
 }
 
 using testsupport::waitUntil;
