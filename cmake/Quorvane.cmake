@@ -78,12 +78,43 @@ function(quorvane_precompile target kind)
   endif()
 endfunction()
 
-# quorvane_library(<name> [RECURSE] [PCH std|qtcore|qtwidgets] LINK <libs...>)
+# quorvane_unity(<target> [SKIP <files...>])
+# Libraries are compiled as unity builds: their files are joined a few at
+# a time into one translation unit, so the standard, Qt and SQLite headers
+# are parsed and their inline code generated once per batch instead of once
+# per file (that was most of a clean build's time). Helpers in anonymous
+# namespaces must then have names unique within their library; SKIP names
+# the files (relative to the calling folder) that are still compiled on
+# their own because a helper of theirs shares its name with another file's,
+# or because their system headers clash with another file's.
+# -DQUORVANE_UNITY_BATCH_SIZE=0 joins each library into one unit, which
+# shows every such clash at once.
+set(QUORVANE_UNITY_BATCH_SIZE 8 CACHE STRING "Files per unity batch of a library (0: the whole library)")
+function(quorvane_unity target)
+  cmake_parse_arguments(ARG "" "" "SKIP" ${ARGN})
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON
+    UNITY_BUILD_BATCH_SIZE ${QUORVANE_UNITY_BATCH_SIZE})
+  foreach(f ${ARG_SKIP})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+      message(FATAL_ERROR "quorvane_unity(${target}): no file ${f} to skip")
+    endif()
+  endforeach()
+  list(TRANSFORM ARG_SKIP PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  if(ARG_SKIP)
+    set_source_files_properties(${ARG_SKIP} TARGET_DIRECTORY ${target}
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
+# quorvane_library(<name> [RECURSE] [PCH std|qtcore|qtwidgets]
+#                  [UNITY_SKIP <files...>] LINK <libs...>)
 # Every .cpp/.h below src/<name> belongs to the library; new files are
 # picked up without editing any CMake file. PCH names the precompiled
-# header set that fits what the library may include (std by default).
+# header set that fits what the library may include (std by default);
+# UNITY_SKIP is quorvane_unity()'s SKIP.
 function(quorvane_library name)
-  cmake_parse_arguments(ARG "RECURSE" "PCH" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "PCH" "LINK;UNITY_SKIP" ${ARGN})
   if(NOT ARG_PCH)
     set(ARG_PCH std)
   endif()
@@ -107,6 +138,7 @@ function(quorvane_library name)
     target_compile_options(${name} PRIVATE ${QUORVANE_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_LINK})
     quorvane_precompile(${name} ${ARG_PCH})
+    quorvane_unity(${name} SKIP ${ARG_UNITY_SKIP})
   else()
     # Header-only so far.
     add_library(${name} INTERFACE)
