@@ -16,6 +16,14 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_link_options($<$<CONFIG:Debug,RelWithDebInfo>:-Wl,--compress-debug-sections=zlib>)
 endif()
 
+# LLVM's linker, where installed, links the test programs against the
+# libraries in a fraction of the time the default one takes.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld QUORVANE_HAVE_LLD)
+if(QUORVANE_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # The sanitizer build only runs the tests: line tables are all its reports
 # need, and full debug information costs compile time in every file.
 if(QUORVANE_SANITIZE)

@@ -12,7 +12,7 @@ packages=(
   libsqlite3-dev sqlite3 libsqlitecpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libmodbus-dev socat dbus-daemon
-  clang libclang-rt-14-dev clang-format clang-tidy
+  clang libclang-rt-14-dev clang-format clang-tidy lld
   libxcb1-dev
   xvfb xauth x11-utils imagemagick openbox
   fonts-dejavu-core
