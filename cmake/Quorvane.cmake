@@ -61,11 +61,12 @@ set(QUORVANE_PCH_QTWIDGETS ${QUORVANE_PCH_QTCORE}
     <QToolButton> <QVBoxLayout> <QWidget>)
 
 # GCC 12 loses the headers' own "#pragma GCC diagnostic" settings when they
-# come precompiled, and its optimizer then reports false array-bounds errors
-# inside the standard library; so optimized library code is compiled without
-# them (test programs are compiled without optimisation).
+# come precompiled, and at -O3 its optimizer then reports false overflow
+# errors inside the standard library; so Release library code is compiled
+# without them. At -O2 (RelWithDebInfo, the default) the libraries, joined
+# into unity batches, compile cleanly with them.
 set(QUORVANE_LIBRARY_PCH ON)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE MATCHES "Rel")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
   set(QUORVANE_LIBRARY_PCH OFF)
 endif()
 
