@@ -336,6 +336,7 @@ void RingGauge::prepareImages()
                                           mix(text.blueF(), window.blueF()));
     raster_->draw(face_, face_.rect(), 1, track);
     canvas_ = face_.copy();
+    letteredValid_ = false;
 }
 
 void RingGauge::layOutText()
@@ -371,6 +372,7 @@ void RingGauge::layOutText()
     if (textSize_.width() > inner)
         layOut(QFontMetricsF(textFont_).elidedText(centreText_, Qt::ElideRight, inner));
     textValid_ = true;
+    letteredValid_ = false;
 }
 
 void RingGauge::paintEvent(QPaintEvent* event)
@@ -386,20 +388,32 @@ void RingGauge::paintEvent(QPaintEvent* event)
     const QRect pixels =
         QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio).toAlignedRect()
         & canvas_.rect();
+    if (!letteredValid_)
+        letterFace();
     const auto offset = [&pixels](const QImage& image) {
         return static_cast<qsizetype>(pixels.top()) * image.bytesPerLine() + static_cast<qsizetype>(pixels.left()) * 4;
     };
-    const uchar* from = face_.constBits() + offset(face_);
+    const uchar* from = lettered_.constBits() + offset(lettered_);
     uchar* to = canvas_.bits() + offset(canvas_);
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y, from += face_.bytesPerLine(), to += canvas_.bytesPerLine())
+    for (int y = pixels.top(); y <= pixels.bottom();
+         ++y, from += lettered_.bytesPerLine(), to += canvas_.bytesPerLine())
         std::memcpy(to, from, static_cast<std::size_t>(pixels.width()) * 4);
     raster_->draw(canvas_, pixels, shown_, tint_, kBottomOpacity);
 
     QPainter p(this);
     p.drawImage(QRectF(pixels.x() / ratio, pixels.y() / ratio, pixels.width() / ratio, pixels.height() / ratio),
                 canvas_, QRectF(pixels));
-    if (!centreText_.isEmpty() && area.intersects(textArea())) {
+}
+
+void RingGauge::letterFace()
+{
+    // The text lies inside the ring, clear of the filled part, so it can be
+    // drawn under it once per text rather than over it in every frame.
+    lettered_ = face_.copy();
+    if (!centreText_.isEmpty()) {
+        QPainter p(&lettered_);
         p.setPen(palette().color(QPalette::WindowText));
         text_.draw(&p, textPosition() + QPointF(textIndent_, 0));
     }
+    letteredValid_ = true;
 }

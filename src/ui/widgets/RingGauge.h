@@ -14,10 +14,11 @@
 // frame.
 //
 // Painting cost: the background and the empty track are drawn once into a
-// cached face, the centre text is shaped once per text, the ring is drawn
-// from per-pixel tables (RingRaster) rather than stroked, and every change
-// repaints only the part of the gauge it touches: the text, or the part of
-// the ring that moved since the last frame. Rings that move at the same
+// cached face, the centre text is shaped and drawn into a copy of it once
+// per text, the ring is drawn from per-pixel tables (RingRaster) rather
+// than stroked, and every change repaints only the part of the gauge it
+// touches: the text, or the part of the ring that moved since the last
+// frame. Rings that move at the same
 // time, in any window, share one frame timer and are painted in the same
 // pass.
 //
@@ -112,6 +113,8 @@ private:
     QRect textArea() const;
     void prepareImages();
     void layOutText();
+    // Draws the centre text into the face.
+    void letterFace();
 
     double value_ = 0;
     double maximum_ = 1;
@@ -139,6 +142,9 @@ private:
     // anew for each repainted part.
     QImage face_;
     QImage canvas_;
+    // The face with the centre text drawn in; rebuilt when either changes.
+    QImage lettered_;
+    bool letteredValid_ = false;
     std::shared_ptr<const RingRaster> raster_;
     // The centre text, shaped once per text.
     QTextLayout text_;
