@@ -29,7 +29,27 @@ format_check "${sources[@]}"
 build="${LINT_BUILD_DIR:-build-lint}"
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON \
   -DQUORVANE_BUILD_BENCH=OFF >/dev/null
-mapfile -t units < <(git ls-files -- 'src/*.cpp')
-echo "clang-tidy: ${#units[@]} files"
-printf '%s\n' "${units[@]}" |
-  xargs -P "${JOBS:-$(nproc)}" -n 4 clang-tidy -p "$build" --quiet --warnings-as-errors='*' 2>/dev/null
+# The translation units of src/ as the build compiles them: the libraries'
+# unity batches (one parse for eight files) and the files built on their own.
+mapfile -t units < <(python3 - "$root" "$build" <<'PY'
+import json, os, sys
+root, build = (os.path.realpath(p) for p in sys.argv[1:3])
+for entry in json.load(open(os.path.join(build, "compile_commands.json"))):
+    path = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
+    mine = path.startswith(os.path.join(root, "src") + os.sep) and path.endswith(".cpp")
+    unity = path.startswith(os.path.join(build, "src") + os.sep) and os.sep + "Unity" + os.sep in path
+    if mine or unity:
+        print(path)
+PY
+)
+echo "clang-tidy: ${#units[@]} translation units"
+# A unity batch includes .cpp files, so the checks about what headers may
+# hold would take each of them for a header.
+status=0
+printf '%s\n' "${units[@]}" | grep -v '/Unity/' |
+  xargs -P "${JOBS:-$(nproc)}" -n 2 clang-tidy -p "$build" --quiet --warnings-as-errors='*' 2>/dev/null || status=1
+printf '%s\n' "${units[@]}" | grep '/Unity/' |
+  xargs -P "${JOBS:-$(nproc)}" -n 1 clang-tidy -p "$build" --quiet --warnings-as-errors='*' \
+    --checks='-bugprone-suspicious-include,-google-global-names-in-headers,-misc-definitions-in-headers' \
+    2>/dev/null || status=1
+exit $status
