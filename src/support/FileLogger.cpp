@@ -42,15 +42,14 @@ void AppendTwoDigits(std::string& out, int value)
     out.push_back(static_cast<char>('0' + value % 10));
 }
 
-void ReportWriteError(int error)
+// Writes all of text to fd, giving up quietly on an error: these are the
+// logger's last words, with nowhere further to report a failure.
+void WriteAll(int fd, const std::string& text)
 {
-    std::string text = "FileLogger write error: ";
-    text += std::strerror(error);
-    text += '\n';
     const char* p = text.data();
     std::size_t left = text.size();
     while (left > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, p, left);
+        const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -60,21 +59,15 @@ void ReportWriteError(int error)
     }
 }
 
+void ReportWriteError(int error)
+{
+    WriteAll(STDOUT_FILENO, std::string("FileLogger write error: ") + std::strerror(error) + '\n');
+}
+
 // One line on standard error; the logger has no other place to say it.
 void ReportToStderr(const std::string& text)
 {
-    const std::string line = "FileLogger: " + text + "\n";
-    const char* p = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        const ssize_t n = ::write(STDERR_FILENO, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    WriteAll(STDERR_FILENO, "FileLogger: " + text + "\n");
 }
 
 bool IsSymlink(const std::string& path)
