@@ -57,7 +57,7 @@ test-asan: deps
 	  ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@for b in $(BUILD_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
+	@bash scripts/run-benches.sh $(BUILD_DIR)/bench
 
 # Real libFuzzer programs (clang, with the libraries instrumented and
 # sanitized too); only they are built there. Run one by hand, e.g.

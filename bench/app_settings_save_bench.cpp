@@ -33,19 +33,6 @@
 
 namespace {
 
-QApplication& guiApp()
-{
-    static int argc = 1;
-    static char name[] = "quorvane_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: at exit Qt's own statics may be gone before it, and
-    // its clean-up would crash there.
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
-
 // Everything a save sets off on the main thread, done.
 void drain()
 {
@@ -58,7 +45,6 @@ void drain()
 struct OpenWindows {
     explicit OpenWindows(int connections)
     {
-        guiApp();
         const std::filesystem::path base = dir.path().toStdString();
         ::setenv("XDG_DATA_HOME", base.c_str(), 1);
         ::setenv("XDG_STATE_HOME", base.c_str(), 1);

@@ -3,7 +3,6 @@
 // status frame, one Type 2 status with its display rendered. The queued
 // panel jobs (record replacement, display text) are included.
 
-#include "bench_qt_app.h"
 #include "codec/Type1_RxMessageExtraction.h"
 #include "codec/Type2_RxMessageExtraction.h"
 #include "link/Connection.h"
@@ -38,7 +37,6 @@ RxEnvelopePtr envelopeOf(const QByteArray& wire)
 
 std::unique_ptr<Connection> connectionFor(enumInterfaceProtocols protocol)
 {
-    benchApp();
     auto c = std::make_unique<Connection>(qvstore::Uuid::random(), protocol, enumInterfaceType::Serial, silentLogger());
     c->setDbConnection(DBSchemaV1::DBModelConnection::make());
     c->state.setState(enumStateModelStates::Disconnected);
@@ -47,7 +45,6 @@ std::unique_ptr<Connection> connectionFor(enumInterfaceProtocols protocol)
 
 void BM_SchedulerTick(benchmark::State& state)
 {
-    benchApp();
     ThreadSafeDate last, statusRequest, statusResponse, lcdRequest, lcdResponse;
     StateModel link(enumStateModelStates::Connected);
     auto clock = std::make_shared<ManualClock>(std::chrono::system_clock::now());

@@ -5,7 +5,6 @@
 // stream of noise. Logging is off (as at any level above DEBUG), so no byte
 // dump is built.
 
-#include "bench_qt_app.h"
 #include "link/Connection.h"
 #include "link/PollScheduler.h"
 #include "peers/ampsim/AmpSim.h"
@@ -29,7 +28,6 @@ struct Rig {
         : sim(family),
           logger(std::filesystem::path(dir.path().toStdString()), SystemClock::instance())
     {
-        benchApp();
         sim.setSilent(true);
         const std::string path = sim.startPty();
         row = DBSchemaV1::DBModelConnection::make();

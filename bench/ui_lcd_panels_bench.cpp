@@ -24,17 +24,6 @@
 
 namespace {
 
-QApplication& guiApp()
-{
-    static int argc = 1;
-    static char name[] = "quorvane_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
-}
-
 // One selected, connected amplifier with its stored row and an LCD and
 // buttons panel's parts on it.
 struct Bench {
@@ -51,7 +40,6 @@ struct Bench {
 
     Bench()
     {
-        guiApp();
         lcdfont::load();
         const std::string base = dir.path().toStdString();
         logger = std::make_unique<FileLogger>(std::filesystem::path(base), SystemClock::instance());

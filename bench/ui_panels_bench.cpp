@@ -45,22 +45,10 @@
 
 namespace {
 
-QApplication& guiApp()
-{
-    static int argc = 1;
-    static char name[] = "quorvane_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
-}
-
 // One registry connection with a stored row and amplifier model.
 struct World {
     World()
     {
-        guiApp();
         auto opened = qvstore::Store::open(std::filesystem::path(dir.path().toStdString()) / "default.store");
         store = opened.value();
         auto model =
@@ -150,7 +138,6 @@ BENCHMARK(BM_ButtonsPanelNewStatus)->Unit(benchmark::kMicrosecond);
 // One gauge's share of the panel.
 void BM_RingGaugePaint(benchmark::State& state)
 {
-    guiApp();
     RingGauge gauge;
     QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
     int i = 0;
@@ -240,7 +227,6 @@ struct OpenWindows {
 
     explicit OpenWindows(int which)
     {
-        guiApp();
         lcdfont::load();
         const std::filesystem::path base = dir.path().toStdString();
         logger = std::make_unique<FileLogger>(base, SystemClock::instance());
@@ -341,7 +327,6 @@ BENCHMARK(BM_PanelWindowsPerStatus)
 // wake-ups 33 ms apart after each status, with nothing else to draw.
 void BM_SixFrameRepaintFloor(benchmark::State& state)
 {
-    guiApp();
     class Patch : public QWidget {
     protected:
         void paintEvent(QPaintEvent*) override
