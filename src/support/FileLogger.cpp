@@ -118,16 +118,16 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Highest n for which "<name>.<n>" exists next to the live file (0 if none),
-// so that rotation with a huge count touches only files that are there.
-std::uint64_t HighestNumbered(const std::filesystem::path& live)
+// Calls each(n) for every "<name>.<n>" next to the live file, n without
+// leading zeros, in the folder's order.
+template <class Each>
+void ForEachNumbered(const std::filesystem::path& live, Each each)
 {
-    std::uint64_t highest = 0;
     const std::string prefix = live.filename().string() + ".";
     std::error_code ec;
     std::filesystem::directory_iterator it(live.parent_path(), ec);
     if (ec)
-        return 0;
+        return;
     for (const auto& entry : it) {
         const std::string name = entry.path().filename().string();
         if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
@@ -139,8 +139,16 @@ std::uint64_t HighestNumbered(const std::filesystem::path& live)
         const auto [ptr, err] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
         if (err != std::errc{} || ptr != digits.data() + digits.size())
             continue;
-        highest = std::max(highest, n);
+        each(n);
     }
+}
+
+// Highest n for which "<name>.<n>" exists next to the live file (0 if none),
+// so that rotation with a huge count touches only files that are there.
+std::uint64_t HighestNumbered(const std::filesystem::path& live)
+{
+    std::uint64_t highest = 0;
+    ForEachNumbered(live, [&](std::uint64_t n) { highest = std::max(highest, n); });
     return highest;
 }
 
