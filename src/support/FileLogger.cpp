@@ -107,6 +107,31 @@ bool CreateOwnFile(const std::filesystem::path& path)
     return true;
 }
 
+// Takes every group and other right off a folder or plain file that was
+// already there: one left by an older build under a loose umask, or made by
+// hand, would otherwise stay open to others. Opened without following a
+// link, so what a link points to is never changed; the owner's rights are
+// only ever kept. Returns 0, or the errno of what failed.
+int TakeOthersRights(const std::filesystem::path& path, int openFlags)
+{
+    const int fd = ::open(path.c_str(), openFlags | O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    constexpr mode_t kOthers = S_IRWXG | S_IRWXO;
+    struct stat st;
+    int error = ::fstat(fd, &st) == 0 ? 0 : errno;
+    const bool loose = error == 0 && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) && (st.st_mode & kOthers) != 0;
+    if (loose && ::fchmod(fd, st.st_mode & 07777 & ~kOthers) != 0)
+        error = errno;
+    ::close(fd);
+    return error;
+}
+
+void ReportStillOpen(const std::filesystem::path& path, int error)
+{
+    ReportToStderr("could not make " + path.string() + " the owner's alone: " + std::strerror(error));
+}
+
 std::string Numbered(const std::filesystem::path& live, std::uint64_t n)
 {
     return live.string() + "." + std::to_string(n);
@@ -213,10 +238,32 @@ bool FileLogger::Configure(std::string_view logFilename, bool logEnabled, enumLo
     if (!MakeFolders(logs))
         return false;
 
+    if (const int error = TakeOthersRights(logs, O_DIRECTORY); error != 0) {
+        if (IsSymlink(logs))
+            ReportToStderr(logs.string() + " is a symbolic link; the folder it points to keeps its rights");
+        else
+            ReportStillOpen(logs, error);
+    }
+
     const std::filesystem::path live = logs / name;
-    // An existing file is left exactly as it is; a link is not ours to use.
-    if (!CreateOwnFile(live) && IsSymlink(live))
-        RefuseLink(live);
+    // An existing file keeps its lines, but not others' rights to them; a
+    // link is not ours to use.
+    if (!CreateOwnFile(live)) {
+        const int error = TakeOthersRights(live, 0);
+        if (error == ELOOP)
+            RefuseLink(live);
+        else if (error != 0 && error != ENOENT)
+            ReportStillOpen(live, error);
+    }
+    // Rotation renames the older files, which keeps their rights. A link
+    // among them is left to rotation, which removes it.
+    ForEachNumbered(live, [&](std::uint64_t n) {
+        if (n >= logRotationCount)
+            return;
+        const std::filesystem::path older = Numbered(live, n);
+        if (const int error = TakeOthersRights(older, 0); error != 0 && error != ELOOP && error != ENOENT)
+            ReportStillOpen(older, error);
+    });
     {
         std::lock_guard lock(configMutex_);
         url_ = live;

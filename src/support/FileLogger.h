@@ -9,10 +9,13 @@
 // so a file passes the limit only by a single line longer than the limit.
 //
 // Files: the folders the logger makes are the owner's alone (0700), and so
-// are the log files (0600), whatever the umask. A symbolic link in the live
-// file's place is refused with one line on standard error and never written
-// through; rotation moves and deletes names and never follows a link (a
-// link among the older files is removed, and said so).
+// are the log files (0600), whatever the umask. Configure takes the group's
+// and others' rights off a logs folder and log files that were already
+// there, never through a link (a linked logs folder is said so and left as
+// it is); what cannot be taken is said once on standard error. A symbolic
+// link in the live file's place is refused with one line on standard error
+// and never written through; rotation moves and deletes names and never
+// follows a link (a link among the older files is removed, and said so).
 //
 // Threads: Log() and the setters may be called from any thread at any time;
 // Log() only takes a short queue lock and never waits for the file. A new
@@ -53,9 +56,10 @@ public:
     FileLogger& operator=(const FileLogger&) = delete;
 
     // Stores the settings, creates <base>/logs and an empty live file when
-    // none exists. Returns false (and leaves the logger dropping every line)
-    // only when the folders cannot be made. A file name that is not one plain
-    // file name is replaced by "Quorvane.log".
+    // none exists, and closes an existing folder and log files to others.
+    // Returns false (and leaves the logger dropping every line) only when the
+    // folders cannot be made. A file name that is not one plain file name is
+    // replaced by "Quorvane.log".
     bool Configure(std::string_view logFilename, bool logEnabled, enumLogLevel logLevel, std::uint64_t logMaxFileSize,
                    std::uint64_t logRotationCount);
 

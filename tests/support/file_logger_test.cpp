@@ -1,5 +1,7 @@
 #include "support/FileLogger.h"
 
+#include "common/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -395,6 +398,101 @@ TEST_F(LoggerTest, FoldersAndFilesAreTheOwnersAloneWhateverTheUmask)
     for (const fs::path& p :
          {dir.path() / "state", dir.path() / "state" / "Quorvane", dir.path() / "state" / "Quorvane" / "logs"})
         EXPECT_EQ(mode(p), fs::perms::owner_all) << p;
+}
+
+namespace {
+// One thing an older build, or a hand, left below the base folder.
+struct Planted {
+    enum Kind { folder, file, link } kind;
+    const char* path;   // below the base folder
+    mode_t mode;        // made with this mode, under umask 000 (folder, file)
+    mode_t after;       // expected once the logger has started and written
+    const char* target; // link: what it points to, relative to the link
+};
+
+struct LooseModesCase {
+    const char* name;
+    std::vector<Planted> planted;
+    std::vector<std::string> reports; // lines on standard error, "FileLogger: <base>/" left out
+};
+} // namespace
+
+TEST(FileLoggerModesTest, ExistingFolderAndFilesAreClosedToOthersNeverThroughALink)
+{
+    using P = Planted;
+    const char* live = "logs/Quorvane.log";
+    const std::vector<LooseModesCase> cases = {
+        {"left open by an older build",
+         {{P::folder, "logs", 0777, 0700, nullptr},
+          {P::file, live, 0666, 0600, nullptr},
+          {P::file, "logs/Quorvane.log.1", 0666, 0600, nullptr},
+          {P::file, "logs/Quorvane.log.4", 0644, 0600, nullptr}},
+         {}},
+        {"the owner's rights are never added to",
+         {{P::folder, "logs", 0751, 0700, nullptr},
+          {P::file, live, 0640, 0600, nullptr},
+          {P::file, "logs/Quorvane.log.1", 0464, 0400, nullptr}},
+         {}},
+        {"links in the log files' places",
+         {{P::folder, "outside", 0777, 0777, nullptr},
+          {P::file, "outside/precious", 0666, 0666, nullptr},
+          {P::folder, "logs", 0777, 0700, nullptr},
+          {P::link, live, 0, 0, "../outside/precious"},
+          {P::link, "logs/Quorvane.log.1", 0, 0, "../outside/precious"}},
+         {"logs/Quorvane.log is a symbolic link; log lines are not written through it"}},
+        {"a link in the logs folder's place",
+         {{P::folder, "outside", 0777, 0777, nullptr},
+          {P::file, "outside/Quorvane.log", 0666, 0600, nullptr},
+          {P::link, "logs", 0, 0, "outside"}},
+         {"logs is a symbolic link; the folder it points to keeps its rights"}},
+    };
+    for (const LooseModesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempHome home;
+        ASSERT_TRUE(home.ok());
+        const fs::path base = home.state() / "Quorvane";
+        fs::create_directories(base);
+        const mode_t savedUmask = ::umask(0);
+        for (const Planted& p : c.planted) {
+            const fs::path path = base / p.path;
+            if (p.kind == P::folder) {
+                ASSERT_EQ(::mkdir(path.c_str(), p.mode), 0) << p.path;
+            } else if (p.kind == P::link) {
+                fs::create_symlink(p.target, path);
+            } else {
+                const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, p.mode);
+                ASSERT_GE(fd, 0) << p.path;
+                ASSERT_EQ(::write(fd, "planted\n", 8), 8);
+                ::close(fd);
+            }
+        }
+        ::umask(savedUmask);
+
+        testing::internal::CaptureStderr();
+        {
+            FileLogger logger(base, std::make_shared<ManualClock>(kExampleTime));
+            ASSERT_TRUE(logger.Configure("Quorvane.log", true, enumLogLevel::debug, 1, 5));
+            logger.Log(enumLogLevel::info, "C", "F()", "new");
+        }
+        std::string expectedErr;
+        for (const std::string& line : c.reports)
+            expectedErr += "FileLogger: " + (base / line).string() + "\n";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expectedErr);
+
+        for (const Planted& p : c.planted) {
+            struct stat st;
+            ASSERT_EQ(::lstat((base / p.path).c_str(), &st), 0) << p.path;
+            if (p.kind == P::link)
+                EXPECT_TRUE(S_ISLNK(st.st_mode)) << p.path;
+            else
+                EXPECT_EQ(st.st_mode & 07777, p.after) << p.path << ": 0" << std::oct << (st.st_mode & 07777);
+        }
+        // Logging went on wherever the live file is a file.
+        if (!fs::is_symlink(base / live)) {
+            EXPECT_EQ(ReadFile(base / live),
+                      "planted\n" + FileLogger::FormatLine(kExampleTime, enumLogLevel::info, true, "C", "F()", "new"));
+        }
+    }
 }
 
 TEST_F(LoggerTest, ALinkInTheLiveFilesPlaceIsRefusedAndNeverWrittenThrough)
