@@ -57,6 +57,10 @@ AmplifiersView::AmplifiersView(qvstore::StoreContext& context, FileLogger& fileL
     restoreRow->addWidget(restore_, 0, Qt::AlignVCenter);
     outer->addLayout(restoreRow);
     connect(restore_, &QPushButton::clicked, this, &AmplifiersView::doRestoreDefaults);
+    // An editor is made when a row is selected, after the button, and new
+    // widgets join the end of the Tab order: without this the button would
+    // come between the list and the editor.
+    connect(frame_, &SettingsFrame::selectionChanged, this, &AmplifiersView::keepRestoreLast);
 
     connections_ = context_.liveQuery<DBModelConnection>();
     connectionsWatch_ = connections_->observe([this] { frame_->refreshActions(); });
@@ -98,6 +102,18 @@ bool AmplifiersView::amplifierInUse(const qvstore::Uuid& amplifierId)
     const auto count = context_.count<DBModelConnection>(usingIt);
     // A model whose use cannot be told is kept.
     return !count || count.value() > 0;
+}
+
+void AmplifiersView::keepRestoreLast()
+{
+    QWidget* top = window();
+    QWidget* last = nullptr;
+    for (QWidget* w = top->nextInFocusChain(); w != top; w = w->nextInFocusChain()) {
+        if (w != restore_ && w->focusPolicy() != Qt::NoFocus && isAncestorOf(w))
+            last = w;
+    }
+    if (last)
+        setTabOrder(last, restore_);
 }
 
 void AmplifiersView::doRestoreDefaults()

@@ -43,6 +43,9 @@ public:
     QPushButton* restoreButton() const { return restore_; }
 
 private:
+    // "Restore defaults" is the window's last Tab stop, after the editor.
+    void keepRestoreLast();
+
     qvstore::StoreContext& context_;
     FileLogger& fileLogger_;
     std::shared_ptr<const Clock> clock_;
