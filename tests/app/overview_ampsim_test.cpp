@@ -1,3 +1,4 @@
+#include "operator_test_support.h"
 #include "router_test_support.h"
 
 #include "peers/ampsim/AmpSim.h"
@@ -5,6 +6,7 @@
 #include "ui/activation/OverviewView.h"
 #include "ui/widgets/LED.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -13,13 +15,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
-
-// Marks an event as coming from the window system, as a window restored
-// from being minimised gets it (QEvent befriends this name for test tools).
-class QSpontaneKeyEvent {
-public:
-    static void setSpontaneous(QEvent* event) { event->setSpontaneous(); }
-};
+#include <QTest>
+#include <QToolButton>
 
 using namespace windowtest;
 
@@ -120,8 +117,9 @@ TEST_F(OverviewTest, AutoStartsOncePerShowingAndOpensEachDefaultWindowOnce)
     EXPECT_EQ(view->rows()[1].state->text(), QStringLiteral("Interface closed"));
     EXPECT_EQ(view->rows()[1].led->colour(), Colour::clear());
 
-    // Restoring a minimised window is no new showing.
-    // (sendEvent would clear the mark, so the event goes straight to the view.)
+    // Restoring a minimised window is no new showing. QTest's helper marks
+    // the event as the window system's (sendEvent would clear the mark, so
+    // the event goes straight to the view).
     QShowEvent restored;
     QSpontaneKeyEvent::setSpontaneous(&restored);
     ASSERT_TRUE(restored.spontaneous());
@@ -305,13 +303,17 @@ TEST_F(OverviewTest, ManyRowsScrollWithinTheScreenAndFewShowWhole)
     }
     ASSERT_TRUE(context().save().ok());
     check(203, true);
-    EXPECT_EQ(area->verticalScrollBar()->focusPolicy(), Qt::StrongFocus) << "the rows scroll by keyboard";
     const OverviewView::RowCells last = view->rows().back();
     EXPECT_EQ(last.name->text(), QStringLiteral("Linear 1199"));
     EXPECT_FALSE(inView(last.name));
-    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    // The rows scroll by keyboard.
+    activate(window);
+    ASSERT_EQ(QApplication::focusWidget(), area);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_End);
     EXPECT_TRUE(inView(last.name));
     EXPECT_TRUE(inView(last.extra.back()));
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Home);
+    EXPECT_TRUE(inView(view->rows().front().name));
 
     // Back to a few rows: the window shrinks to them again.
     for (const auto& r : many)
@@ -319,6 +321,34 @@ TEST_F(OverviewTest, ManyRowsScrollWithinTheScreenAndFewShowWhole)
     ASSERT_TRUE(context().save().ok());
     check(3, false);
     EXPECT_LT(window->height(), screenHeight / 2);
+}
+
+// The window opens with the keyboard on its rows, where Space does nothing:
+// on the float pin it would pin the window.
+TEST_F(OverviewTest, OpensOnItsRowsWhereSpacePinsNothingAndTabReachesThePin)
+{
+    settings();
+    row("Amp");
+    router_->open("Main");
+    QMainWindow* window = router_->windows("Main").front();
+    OverviewView* view = overview();
+    ASSERT_NE(view, nullptr);
+    activate(window);
+
+    QWidget* start = QApplication::focusWidget();
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start, view->gridArea());
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(start), nullptr) << start->metaObject()->className();
+    EXPECT_FALSE(start->accessibleName().isEmpty());
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+    EXPECT_FALSE(view->floatControl().floatWindow());
+    EXPECT_EQ(QApplication::focusWidget(), start);
+
+    // The pin is the next Tab stop, and Space there does pin.
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), view->floatControl().pinButton());
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+    EXPECT_TRUE(view->floatControl().floatWindow());
 }
 
 TEST_F(OverviewTest, DatabaseAlertIsShownOnceAndSettingsOpenTheirWindows)

@@ -5,7 +5,6 @@
 #include "ui/FloatControl.h"
 #include "ui/activation/ActivationWidgets.h"
 #include "ui/widgets/ElidedLabel.h"
-#include "ui/widgets/FocusRing.h"
 #include "ui/widgets/FormParts.h"
 #include "ui/widgets/LED.h"
 #include "ui/widgets/StateLamp.h"
@@ -13,8 +12,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -50,8 +51,12 @@ int stateColumnWidth(const QFontMetrics& metrics)
 // The grid's area: as tall as the grid up to its maximum height (which the
 // overview sets so the window fits the screen) and scrolled up and down
 // past it. It is as wide as the grid, plus the scroll bar's width while the
-// bar shows, so a row is never cut at the side. The bar takes the keyboard
-// while it shows (arrows, Page Up/Page Down, Home/End).
+// bar shows, so a row is never cut at the side.
+//
+// The area itself takes the keyboard, with or without the bar: it is where
+// the window starts, since a key pressed there changes nothing but the
+// scroll position (arrows, Page Up/Page Down, Home/End). Its focus mark
+// sits in a margin around the rows, where no scrolled row covers it.
 class GridArea final : public QScrollArea {
 public:
     explicit GridArea(QWidget* parent) : QScrollArea(parent)
@@ -61,14 +66,13 @@ public:
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        setFocusPolicy(Qt::NoFocus);
-        QScrollBar* bar = verticalScrollBar();
-        bar->setFocusPolicy(Qt::StrongFocus);
-        bar->setAccessibleName(QStringLiteral("Connections"));
-        addFocusRing(bar);
+        setViewportMargins(kMarkRoom, kMarkRoom, kMarkRoom, kMarkRoom);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(QStringLiteral("Connections"));
+        verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
     }
 
-    bool scrolls() const { return widget() && widget()->sizeHint().height() + 2 * frameWidth() > maximumHeight(); }
+    bool scrolls() const { return widget() && widget()->sizeHint().height() + edges() > maximumHeight(); }
 
     QSize sizeHint() const override
     {
@@ -77,7 +81,7 @@ public:
             return QScrollArea::sizeHint();
         const QSize whole = content->sizeHint();
         const int bar = scrolls() ? verticalScrollBar()->sizeHint().width() : 0;
-        return {whole.width() + bar + 2 * frameWidth(), whole.height() + 2 * frameWidth()};
+        return {whole.width() + bar + edges(), whole.height() + edges()};
     }
 
     QSize minimumSizeHint() const override
@@ -95,6 +99,37 @@ protected:
             updateGeometry();
         return QScrollArea::eventFilter(watched, event);
     }
+
+    bool event(QEvent* event) override
+    {
+        const bool handled = QScrollArea::event(event);
+        if (event->type() == QEvent::Paint && hasFocus()) {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+            p.setBrush(Qt::NoBrush);
+            const int out = kMarkRoom - 1;
+            p.drawRoundedRect(QRectF(viewport()->geometry().adjusted(-out, -out, out, out)), 3, 3);
+        }
+        return handled;
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Home || event->key() == Qt::Key_End) {
+            verticalScrollBar()->triggerAction(event->key() == Qt::Key_Home ? QAbstractSlider::SliderToMinimum
+                                                                            : QAbstractSlider::SliderToMaximum);
+            event->accept();
+            return;
+        }
+        QScrollArea::keyPressEvent(event);
+    }
+
+private:
+    static constexpr int kMarkRoom = 3;
+
+    // The frame and the focus mark's margin, on both sides.
+    int edges() const { return 2 * (frameWidth() + kMarkRoom); }
 };
 
 } // namespace
@@ -481,6 +516,10 @@ QMessageBox* OverviewView::databaseAlert() const
 void OverviewView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The window opens on its rows, not on the float pin: a stray Space
+    // must not pin it.
+    if (!window()->focusWidget())
+        area_->setFocus(Qt::OtherFocusReason);
     // A spontaneous show is the window system restoring a minimised window:
     // not a new showing.
     if (!event->spontaneous())
