@@ -1,5 +1,6 @@
 #include "app/WelcomeView.h"
 
+#include "app/WindowRouter.h"
 #include "store/Store.h"
 #include "ui/TextStyles.h"
 #include "ui/widgets/FormParts.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -122,8 +124,14 @@ void WelcomeView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Restoring a minimised window is not a new showing.
-    if (!event->spontaneous())
-        chooseRow();
+    if (event->spontaneous())
+        return;
+    chooseRow();
+    // At start-up the overview opens this window while it is being shown
+    // itself: a window manager maps this one first and then gives the
+    // keyboard to the overview. Asked for from the event loop, once both
+    // windows are on their way, the keyboard comes here.
+    QTimer::singleShot(0, this, [this] { bringToFront(window()); });
 }
 
 void WelcomeView::chooseRow()
