@@ -12,6 +12,7 @@
 #include "ui/widgets/Stepper.h"
 
 #include <QAccessible>
+#include <QAccessibleInterface>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -246,6 +247,36 @@ TEST_F(AppSettingsWindow, TabReachesEveryGeneralControlInReadingOrder)
         page->levelPicker(),       page->sizeStepper(),      page->countStepper(),        page->defaultsButton()};
     EXPECT_EQ(order, expected);
     expectReadingOrder(order, places);
+}
+
+// Every control the keyboard reaches is announced by name; a stepper by the
+// name of its row, which stays the element that speaks for the setting.
+TEST_F(AppSettingsWindow, EveryFocusableGeneralControlHasANameAndAStepperItsRows)
+{
+    storeSettings([](DBModelApp& r) { r.setLogging(true); });
+    GeneralView* page = general(openWindow());
+    ASSERT_NE(page, nullptr);
+    auto name = [](QWidget* w) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        return a ? a->text(QAccessible::Name) : QString();
+    };
+    for (QWidget* w : reachableControls(page))
+        EXPECT_FALSE(name(w).isEmpty()) << w->metaObject()->className();
+
+    const struct {
+        Stepper* stepper;
+        AccessibleValueRow* row;
+        const char* name;
+    } steppers[] = {{page->sizeStepper(), page->sizeRow(), "Maximum log size in MBytes"},
+                    {page->countStepper(), page->countRow(), "Maximum quantity of log files"}};
+    for (const auto& k : steppers) {
+        EXPECT_EQ(name(k.stepper).toStdString(), k.name);
+        EXPECT_EQ(name(k.row).toStdString(), k.name);
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(k.row);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->role(), QAccessible::Grouping) << k.name;
+        EXPECT_FALSE(row->text(QAccessible::Value).isEmpty()) << k.name;
+    }
 }
 
 TEST_F(AppSettingsWindow, DefaultsLogsUnderTheOldSettingsAndSwitchesLoggingOff)

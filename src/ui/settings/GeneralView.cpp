@@ -85,6 +85,9 @@ GeneralView::GeneralView(qvstore::StoreContext& context, FileLogger& fileLogger,
         stepper->setFormat([](std::int64_t v) { return QLocale().toString(static_cast<qlonglong>(v)); });
         row = new AccessibleValueRow(this);
         describe(row, name, hint);
+        // The row speaks for the setting, but the keyboard lands on the
+        // stepper, which a screen reader announces by a name of its own.
+        stepper->setAccessibleName(name);
         layOutSettingRow(row, text, stepper);
         logging->addWidget(row);
     };
