@@ -529,21 +529,40 @@ TEST_F(ConnectionsWindowTest, EveryStepperArrowWorksExactlyWhileItsStepCanChange
             }
         }
         // The keys: Up and Down the finest pair, Page Up and Page Down the
-        // coarsest, on the focused stepper.
+        // coarsest, Shift+Up and Shift+Down a port's middle pair (elsewhere
+        // the finest), on the focused stepper.
+        const bool middle = k.up.size() == 3;
         const struct {
             Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
             std::int64_t expected;
-        } keys[] = {{Qt::Key_Up, k.up.back()},
-                    {Qt::Key_Down, k.down.back()},
-                    {Qt::Key_PageUp, k.up.front()},
-                    {Qt::Key_PageDown, k.down.front()}};
+        } keys[] = {{Qt::Key_Up, Qt::NoModifier, k.up.back()},
+                    {Qt::Key_Down, Qt::NoModifier, k.down.back()},
+                    {Qt::Key_PageUp, Qt::NoModifier, k.up.front()},
+                    {Qt::Key_PageDown, Qt::NoModifier, k.down.front()},
+                    {Qt::Key_Up, Qt::ShiftModifier, middle ? k.up[1] : k.up.back()},
+                    {Qt::Key_Down, Qt::ShiftModifier, middle ? k.down[1] : k.down.back()}};
         for (const auto& press : keys) {
             k.set(k.from);
             k.stepper->setFocus(Qt::TabFocusReason);
             ASSERT_TRUE(k.stepper->hasFocus()) << k.what;
-            QTest::keyClick(static_cast<QWidget*>(nullptr), press.key);
-            EXPECT_EQ(k.get(), press.expected) << k.what << " key " << press.key;
+            QTest::keyClick(static_cast<QWidget*>(nullptr), press.key, press.modifiers);
+            EXPECT_EQ(k.get(), press.expected)
+                << k.what << " key "
+                << QKeySequence(QKeyCombination(press.modifiers, press.key)).toString().toStdString();
         }
+    }
+
+    // A port stepper's hint names the keys of its three steps, each arrow
+    // its own.
+    for (Stepper* port : {netPort, gatewayPort}) {
+        EXPECT_TRUE(port->accessibleDescription().endsWith(
+            QStringLiteral("listening for connections. Up and Down step by 1, Shift+Up and Shift+Down by 100, "
+                           "PgUp and PgDown by 1000.")))
+            << port->accessibleDescription().toStdString();
+        EXPECT_EQ(port->toolTip(), port->accessibleDescription());
+        EXPECT_EQ(port->upButton(1)->toolTip(), QStringLiteral("Increment by 100. Keyboard shortcut Shift+Up."));
+        EXPECT_EQ(port->downButton(0)->toolTip(), QStringLiteral("Decrement by 1000. Keyboard shortcut PgDown."));
     }
 }
 

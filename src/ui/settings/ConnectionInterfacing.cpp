@@ -83,7 +83,9 @@ Stepper* makePortStepper(QWidget* parent, std::uint16_t lower, const QString& hi
         {[port](std::int64_t v) { return std::int64_t{portStepUp1(port(v), kPortMax)}; },
          [port, lower](std::int64_t v) { return std::int64_t{portStepDown1(port(v), lower)}; }, QStringLiteral("by 1")},
     });
-    describe(s, QStringLiteral("TCP Port"), hint);
+    // The keys are the only way a screen reader's user learns of the three
+    // steps: the arrows take no focus.
+    describe(s, QStringLiteral("TCP Port"), hint + QStringLiteral(". ") + s->keyHint());
     return s;
 }
 

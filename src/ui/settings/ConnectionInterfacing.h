@@ -74,7 +74,8 @@ private:
 
 // An address field, red while the address is invalid, with its TCP port:
 // the port as text and one stepper with arrows for steps of 1000, 100 and
-// 1 (Page Up/Down take the first, Up/Down the last).
+// 1 (Page Up/Down take the first, Shift+Up/Down the second, Up/Down the
+// last).
 class EndpointRow final : public QWidget {
     Q_OBJECT
 

@@ -1,11 +1,14 @@
 #include "ui/widgets/Stepper.h"
 
+#include "ui/ShortcutText.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QStringList>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -116,11 +119,6 @@ void Stepper::setArrows(std::vector<Arrows> pairs)
         const QString suffix = arrows.what.isEmpty() ? QString() : QLatin1Char(' ') + arrows.what;
         p.up = arrowButton(Qt::UpArrow, QStringLiteral("Increment") + suffix, p.column);
         p.down = arrowButton(Qt::DownArrow, QStringLiteral("Decrement") + suffix, p.column);
-        if (!suffix.isEmpty()) {
-            // Several pairs: each arrow says which step it takes.
-            p.up->setToolTip(p.up->accessibleName());
-            p.down->setToolTip(p.down->accessibleName());
-        }
         column->addWidget(p.up);
         column->addWidget(p.down);
         const int index = static_cast<int>(pairs_.size());
@@ -129,6 +127,17 @@ void Stepper::setArrows(std::vector<Arrows> pairs)
         p.arrows = std::move(arrows);
         row_->addWidget(p.column);
         pairs_.push_back(std::move(p));
+    }
+    if (pairCount() > 1) {
+        // Several pairs: each arrow says which step it takes and its key.
+        for (int i = 0; i < pairCount(); ++i) {
+            for (QToolButton* arrow : {upButton(i), downButton(i)}) {
+                const QString hint =
+                    withShortcut(arrow->accessibleName() + QLatin1Char('.'), keyOfPair(i, arrow == upButton(i)));
+                arrow->setToolTip(hint);
+                arrow->setAccessibleDescription(hint);
+            }
+        }
     }
     refresh();
 }
@@ -183,15 +192,60 @@ QString Stepper::accessibleValue() const
     return QString::number(static_cast<qlonglong>(value_));
 }
 
+int Stepper::pairOfKey(int key, Qt::KeyboardModifiers modifiers) const
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // Shift takes the middle of three pairs; with fewer it changes nothing.
+        return (modifiers & Qt::ShiftModifier) && pairCount() >= 3 ? 1 : pairCount() - 1;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: return 0;
+    default: return -1;
+    }
+}
+
+QKeySequence Stepper::keyOfPair(int pair, bool up) const
+{
+    const int arrow = up ? Qt::Key_Up : Qt::Key_Down;
+    if (pair == pairCount() - 1)
+        return QKeySequence(arrow);
+    if (pair == 0)
+        return QKeySequence(up ? Qt::Key_PageUp : Qt::Key_PageDown);
+    if (pair == 1 && pairCount() >= 3)
+        return QKeySequence(QKeyCombination(Qt::ShiftModifier, static_cast<Qt::Key>(arrow)));
+    return {};
+}
+
+QString Stepper::keyHint() const
+{
+    if (pairCount() < 2)
+        return {};
+    QStringList parts;
+    for (int pair = pairCount() - 1; pair >= 0; --pair) {
+        const QKeySequence up = keyOfPair(pair, true);
+        if (up.isEmpty())
+            continue;
+        QString part = QStringLiteral("%1 and %2").arg(shortcutName(up), shortcutName(keyOfPair(pair, false)));
+        if (parts.isEmpty())
+            part += QStringLiteral(" step");
+        const QString& what = pairs_[static_cast<std::size_t>(pair)].arrows.what;
+        if (!what.isEmpty())
+            part += QLatin1Char(' ') + what;
+        parts << part;
+    }
+    return parts.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
 void Stepper::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Up: stepUp(); break;
-    case Qt::Key_Down: stepDown(); break;
-    case Qt::Key_PageUp: step(0, true); break;
-    case Qt::Key_PageDown: step(0, false); break;
-    default: QWidget::keyPressEvent(event); return;
+    const int key = event->key();
+    const int pair = pairOfKey(key, event->modifiers());
+    if (pair < 0) {
+        QWidget::keyPressEvent(event);
+        return;
     }
+    step(pair, key == Qt::Key_Up || key == Qt::Key_PageUp);
     // Taken even at a bound: the keys never fall through to a scrolling
     // parent while the stepper has the keyboard.
     event->accept();

@@ -13,13 +13,17 @@
 //
 // The stepper is one focusable control: Tab or a click anywhere on it (an
 // arrow included) gives it the keyboard, a frame shows that it has it, Up
-// and Down take the finest step and Page Up and Page Down the coarsest.
+// and Down take the finest step, Page Up and Page Down the coarsest, and
+// Shift+Up and Shift+Down the middle one where there are three pairs (a
+// port's 100). Where there are several pairs, each arrow's tooltip names
+// its key and keyHint() names them all.
 //
 // valueChanged is emitted only for a change the arrows or keys made, never
 // for setValue, so a bound field is written only by the user's step.
 //
 // Main thread only.
 
+#include <QKeySequence>
 #include <QWidget>
 
 #include <cstdint>
@@ -78,6 +82,10 @@ public:
     // whatever the label shows.
     QString accessibleValue() const;
 
+    // Which keys take which steps ("Up and Down step by 1, ..."); empty
+    // with one pair of arrows, where Up and Down are all there is.
+    QString keyHint() const;
+
     // What the arrows and keys do: one step of a pair (the finest without
     // one: the Up and Down keys).
     void step(int pair, bool up);
@@ -101,6 +109,10 @@ private:
 
     void refresh();
     std::int64_t rangeMove(std::int64_t from, std::int64_t delta) const;
+    // The pair a key steps (-1: none): Up/Down, Shift+Up/Shift+Down and
+    // Page Up/Page Down each name one.
+    int pairOfKey(int key, Qt::KeyboardModifiers modifiers) const;
+    QKeySequence keyOfPair(int pair, bool up) const;
 
     QHBoxLayout* row_ = nullptr;
     QLabel* label_ = nullptr;
