@@ -17,6 +17,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -628,6 +630,9 @@ TEST_F(ConnectionsWindowTest, TabReachesEveryEditorControlInReadingOrder)
     }
 }
 
+// A screen reader hears a Modbus code as the label shows it, without the
+// label's name (which is the stepper's accessible name); a port stays a
+// plain number.
 TEST_F(ConnectionsWindowTest, SteppersShowTheirValuesInTheirOwnFormats)
 {
     auto row = connection("Net");
@@ -637,21 +642,59 @@ TEST_F(ConnectionsWindowTest, SteppersShowTheirValuesInTheirOwnFormats)
     const NetworkSection* network = select(view, row)->interfacing()->network();
     const ModbusCommandRow* wake = network->modbus()->wake();
     const ModbusCommandRow* sleep = network->modbus()->sleep();
+    // What assistive technology reads, the same through either interface.
+    auto heard = [](Stepper* s) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(s);
+        if (!a)
+            return std::string("<no interface>");
+        const QString text = a->text(QAccessible::Value);
+        if (QAccessibleValueInterface* v = a->valueInterface()) {
+            EXPECT_EQ(v->currentValue().toString(), text) << a->text(QAccessible::Name).toStdString();
+        }
+        return text.toStdString();
+    };
+    const struct {
+        const char* what;
+        Stepper* stepper;
+        const char* label;
+        const char* value;
+    } fresh[] = {
+        {"wake unit", wake->unit(), "Unit: 01", "01"},
+        {"wake function", wake->function(), "Function: 05", "05"},
+        {"wake register", wake->reg(), "Register: 0000", "0000"},
+        {"wake command", wake->command(), "Command: FF00", "FF00"},
+        {"sleep unit", sleep->unit(), "Unit: 01", "01"},
+        {"sleep function", sleep->function(), "Function: 05", "05"},
+        {"sleep register", sleep->reg(), "Register: 0000", "0000"},
+        {"sleep command", sleep->command(), "Command: 0000", "0000"},
+    };
+    for (const auto& k : fresh) {
+        EXPECT_EQ(k.stepper->label()->text().toStdString(), k.label) << k.what;
+        EXPECT_EQ(heard(k.stepper), k.value) << k.what;
+    }
+
     // Plain digits, hexadecimal codes with their labels.
     row->setNetPort(12345);
     EXPECT_EQ(network->adapter()->portText()->text(), "TCP Port: 12345");
+    EXPECT_EQ(heard(network->adapter()->portStepper()), "12345");
     row->setModBusTcpOnUnitID(255);
     row->setModBusTcpOnFunction(127);
     row->setModBusTcpOnCommand(0xFF00);
     row->setModBusTcpOffCommand(0);
     row->setModBusTcpOffRegister(0x1A);
     EXPECT_EQ(wake->unit()->label()->text(), "Unit: FF");
+    EXPECT_EQ(heard(wake->unit()), "FF");
     EXPECT_EQ(wake->function()->label()->text(), "Function: 7F");
+    EXPECT_EQ(heard(wake->function()), "7F");
     EXPECT_EQ(wake->command()->label()->text(), "Command: FF00");
     EXPECT_EQ(sleep->command()->label()->text(), "Command: 0000");
     EXPECT_EQ(sleep->reg()->label()->text(), "Register: 001A");
+    EXPECT_EQ(heard(sleep->reg()), "001A");
     row->setModBusTcpOffUnitID(1);
     EXPECT_EQ(sleep->unit()->label()->text(), "Unit: 01");
+    // A step by the user is heard in the same form.
+    sleep->unit()->stepUp();
+    EXPECT_EQ(heard(sleep->unit()), "02");
 }
 
 // --- interfacing

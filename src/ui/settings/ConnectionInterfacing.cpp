@@ -97,6 +97,8 @@ Stepper* codeStepper(QWidget* parent, const QString& label, int digits, std::int
     s->setRange(minimum, maximum);
     s->setStep(1);
     s->setFormat([label, digits](std::int64_t v) { return label + hex(v, digits); });
+    // Heard as shown, without the label: the accessible name says what it is.
+    s->setValueText([digits](std::int64_t v) { return hex(v, digits); });
     describe(s, label.trimmed().chopped(1), hint);
     return s;
 }

@@ -189,7 +189,13 @@ void Stepper::step(int pair, bool up)
 
 QString Stepper::accessibleValue() const
 {
-    return QString::number(static_cast<qlonglong>(value_));
+    return valueText_ ? valueText_(value_) : QString::number(static_cast<qlonglong>(value_));
+}
+
+void Stepper::setValueText(Format format)
+{
+    valueText_ = std::move(format);
+    refresh();
 }
 
 int Stepper::pairOfKey(int key, Qt::KeyboardModifiers modifiers) const

@@ -78,9 +78,11 @@ public:
     QToolButton* upButton(int pair = 0) const;
     QToolButton* downButton(int pair = 0) const;
 
-    // The value as assistive technology reads it: the plain decimal number,
-    // whatever the label shows.
+    // The value as assistive technology reads it: by default the plain
+    // decimal number, whatever the label shows; setValueText gives another
+    // form (a code in hexadecimal, as the label shows it after its name).
     QString accessibleValue() const;
+    void setValueText(Format format);
 
     // Which keys take which steps ("Up and Down step by 1, ..."); empty
     // with one pair of arrows, where Up and Down are all there is.
@@ -121,4 +123,5 @@ private:
     std::int64_t maximum_ = 100;
     std::int64_t value_ = 0;
     Format format_;
+    Format valueText_;
 };
