@@ -322,10 +322,11 @@ BENCHMARK(BM_PanelWindowsPerStatus)
     ->Iterations(20)
     ->Unit(benchmark::kMicrosecond);
 
-// The least any six-frame movement costs here, for comparison with the
-// gauges: a shown window whose 80 x 80 patch is filled again on six timer
-// wake-ups 33 ms apart after each status, with nothing else to draw.
-void BM_SixFrameRepaintFloor(benchmark::State& state)
+// The least a ring's movement costs here, for comparison with the gauges:
+// a shown window whose 80 x 80 patch is filled again on as many timer
+// wake-ups, as far apart, as a movement has frames, after each status, with
+// nothing else to draw.
+void BM_MovementRepaintFloor(benchmark::State& state)
 {
     class Patch : public QWidget {
     protected:
@@ -363,6 +364,6 @@ void BM_SixFrameRepaintFloor(benchmark::State& state)
         state.SetIterationTime(threadSeconds() - start);
     }
 }
-BENCHMARK(BM_SixFrameRepaintFloor)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MovementRepaintFloor)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 } // namespace

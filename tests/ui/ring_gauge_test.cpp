@@ -1,7 +1,10 @@
 #include "ui/widgets/RingGauge.h"
 
+#include "common/QtTestSupport.h"
+
 #include <QApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -165,7 +168,7 @@ TEST(RingGauge, AnEqualReadingRepaintsNothing)
 // moves the ring in frames at least 1/30 s apart, each repainting only the
 // part of the ring that moved, and ends on the new value 0.2 s after it
 // came; the window then shows exactly what a whole repaint shows.
-TEST(RingGauge, PaintsOnlyChangesAndMovesInSixFrames)
+TEST(RingGauge, PaintsOnlyChangesAndMovesInFrames)
 {
     ManualClock time;
     RingGauge gauge;
@@ -207,6 +210,50 @@ TEST(RingGauge, PaintsOnlyChangesAndMovesInSixFrames)
     const int whole = gauge.width() * gauge.height();
     EXPECT_LT(counter.areas.front().width() * counter.areas.front().height(), whole / 4);
     EXPECT_LT(counter.areas.back().width() * counter.areas.back().height(), whole / 4);
+}
+
+// Rings moving in one window are painted by their shared frame timer, each
+// frame in one pass for the window, where they sit in it; a ring that jumps
+// takes its new tint only where it is filled. The window then shows each
+// gauge as a whole repaint does.
+TEST(RingGauge, FramesAndNewTintsLeaveEachGaugeAsAWholeRepaintShowsIt)
+{
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    row->setContentsMargins(13, 7, 13, 7);
+    std::vector<RingGauge*> gauges;
+    for (bool animated : {true, false, true}) {
+        auto* gauge = new RingGauge(&window);
+        gauge->setAnimated(animated);
+        gauge->setReading(100, 1000, QStringLiteral("100"), Qt::green);
+        row->addWidget(gauge);
+        gauges.push_back(gauge);
+    }
+    window.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window.isVisible() && !gauges[0]->moving(); }));
+    QApplication::processEvents();
+    std::vector<PaintCounter> counters(gauges.size());
+    for (std::size_t i = 0; i < gauges.size(); ++i)
+        gauges[i]->installEventFilter(&counters[i]);
+
+    const QColor tints[] = {Qt::red, Qt::blue, Qt::darkYellow};
+    const double values[] = {900, 400, 50};
+    for (std::size_t i = 0; i < gauges.size(); ++i)
+        gauges[i]->setReading(values[i], 1000, QStringLiteral("new"), tints[i]);
+    EXPECT_TRUE(gauges[0]->moving() && gauges[2]->moving());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !gauges[0]->moving() && !gauges[2]->moving(); }));
+    QApplication::processEvents();
+
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    for (std::size_t i = 0; i < gauges.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(gauges[i]->shownFraction(), values[i] / 1000);
+        // The moving ones in frames, the jumping one at once.
+        EXPECT_GE(counters[i].paints, gauges[i]->animated() ? 2 : 1);
+        RingGauge whole;
+        whole.setReading(values[i], 1000, QStringLiteral("new"), tints[i]);
+        EXPECT_EQ(shown.copy(gauges[i]->geometry()), renderGauge(whole).convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 // The ring drawn from its pixel tables matches the same shape filled by

@@ -55,9 +55,8 @@ QPointF pointOnRing(const Geometry& g, double radius, double degrees)
 } // namespace
 
 // One timer for every moving ring: rings that move together (the power and
-// current rings after a status) are advanced in the same wake-up and painted
-// in the same pass, instead of each waking the program and repainting its
-// window on its own.
+// current rings after a status) are advanced and painted in the same
+// wake-up, instead of each waking the program on its own.
 class RingFrameDriver : public QObject {
 public:
     static RingFrameDriver& instance()
@@ -103,20 +102,17 @@ private:
 
     void tick()
     {
-        std::vector<QWidget*> windows;
         const std::vector<RingGauge*> due = moving_; // advancing may end a movement
         for (RingGauge* gauge : due) {
             if (gauge->untilNextFrame() > kEarlyMs)
                 continue;
-            gauge->advanceMovement();
-            QWidget* window = gauge->window();
-            if (std::find(windows.begin(), windows.end(), window) == windows.end())
-                windows.push_back(window);
+            // Painted now, in this wake-up, rather than by a posted repaint
+            // request, which would wake the event loop once more for every
+            // frame.
+            const QRect moved = gauge->stepMovement();
+            if (!moved.isEmpty())
+                gauge->repaint(moved);
         }
-        // Paint the frame in this wake-up rather than in a second one for
-        // the repaint request each window has just posted.
-        for (QWidget* window : windows)
-            QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
         if (!moving_.empty())
             schedule();
     }
@@ -185,6 +181,7 @@ void RingGauge::setReading(double value, double maximum, const QString& centreTe
         recolour = true;
     }
 
+    const double shownBefore = shown_;
     if (target != target_) {
         target_ = target;
         if (animated_) {
@@ -207,7 +204,7 @@ void RingGauge::setReading(double value, double maximum, const QString& centreTe
         }
     }
     if (recolour)
-        dirty = rect();
+        dirty |= filledArea(shownBefore, shown_);
     if (!dirty.isEmpty())
         update(dirty);
 }
@@ -239,8 +236,15 @@ void RingGauge::stopMovement()
 
 void RingGauge::advanceMovement()
 {
+    const QRect moved = stepMovement();
+    if (!moved.isEmpty())
+        update(moved);
+}
+
+QRect RingGauge::stepMovement()
+{
     if (!moving_)
-        return;
+        return {};
     const qint64 elapsed = std::max<qint64>(0, clock_() - moveStart_);
     const double before = shown_;
     if (elapsed >= kAnimationMs) {
@@ -252,10 +256,15 @@ void RingGauge::advanceMovement()
     }
     if (recolourWithFrame_) {
         recolourWithFrame_ = false;
-        update();
-    } else if (shown_ != before) {
-        update(ringArea(before, shown_));
+        return filledArea(before, shown_);
     }
+    return shown_ != before ? ringArea(before, shown_) : QRect();
+}
+
+QRect RingGauge::filledArea(double before, double after) const
+{
+    // A new tint changes every filled pixel: those filled before and after.
+    return ringArea(0, std::max(before, after));
 }
 
 QRect RingGauge::ringArea(double from, double to) const

@@ -8,19 +8,20 @@
 // The gauge only draws what it is given; the caller computes the texts and
 // the tint. Setting a reading equal to the one shown repaints nothing, so a
 // status record rewritten with the same texts costs no painting. When
-// animated, a new value moves the ring linearly over 0.2 s in six frames
-// (about 30 a second, which the eye reads as smooth); the centre text
-// changes at once, the ring takes the new tint with the movement's first
-// frame.
+// animated, a new value moves the ring linearly over 0.2 s in four frames,
+// 20 a second (each frame wakes the program and puts a patch on the
+// display, which on a window system costs more than drawing it); the centre
+// text changes at once, the ring takes the new tint with the movement's
+// first frame.
 //
 // Painting cost: the background and the empty track are drawn once into a
 // cached face, the centre text is shaped and drawn into a copy of it once
 // per text, the ring is drawn from per-pixel tables (RingRaster) rather
 // than stroked, and every change repaints only the part of the gauge it
 // touches: the text, or the part of the ring that moved since the last
-// frame. Rings that move at the same
-// time, in any window, share one frame timer and are painted in the same
-// pass.
+// frame, and a new tint only where the ring is filled. Rings that move at
+// the same time, in any window, share one frame timer and paint their
+// frames as it fires, in that one wake-up.
 //
 // Main thread only, like every widget.
 
@@ -47,7 +48,7 @@ public:
     static constexpr qreal kNaturalLineWidth = 4.5;
     static constexpr int kAnimationMs = 200;
     // Frames drawn per movement, evenly spaced, the last at its end.
-    static constexpr int kAnimationFrames = 6;
+    static constexpr int kAnimationFrames = 4;
     static constexpr qreal kBottomOpacity = 0.8;
 
     // Milliseconds on a steady clock.
@@ -83,9 +84,9 @@ public:
     // The clock the movement reads (a steady clock unless a test gives its
     // own; frames are then due only when the test steps the movement).
     void setClock(Clock clock);
-    // Draws the movement's frame for the clock's time now: what the frame
-    // timer runs when a frame is due. Public so that tests can step the
-    // movement on their own clock.
+    // Moves the ring to where the movement is at the clock's time now and
+    // has that part repainted: what the frame timer does when a frame is
+    // due. Public so that tests can step the movement on their own clock.
     void advanceMovement();
     // Milliseconds from the last frame (or the start) to the next one, while
     // moving.
@@ -101,6 +102,10 @@ protected:
 private:
     friend class RingFrameDriver;
 
+    // advanceMovement without the repaint: returns the part to repaint.
+    QRect stepMovement();
+    // The part a new tint changes, the ring filled from `before` to `after`.
+    QRect filledArea(double before, double after) const;
     void scheduleFrame(qint64 elapsed);
     void stopMovement();
     // Milliseconds until the next frame is due (may be below zero).
