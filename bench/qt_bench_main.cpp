@@ -3,9 +3,12 @@
 // nothing of Qt's outlives it or is gone before it.
 //
 // Built twice: with QUORVANE_BENCH_GUI a QApplication (on the offscreen
-// platform unless QT_QPA_PLATFORM names another), else a QCoreApplication.
+// platform unless QT_QPA_PLATFORM names another, with the program's own
+// window-system choices), else a QCoreApplication.
 
 #ifdef QUORVANE_BENCH_GUI
+#include "ui/WindowSystem.h"
+
 #include <QApplication>
 #else
 #include <QCoreApplication>
@@ -18,6 +21,7 @@ int main(int argc, char** argv)
 #ifdef QUORVANE_BENCH_GUI
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareWindowSystem();
     QApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);

@@ -3,6 +3,7 @@
 #include "app/QuorvaneApp.h"
 #include "app/WindowContent.h"
 #include "app/WindowRouter.h"
+#include "ui/WindowSystem.h"
 #include "support/FileLogger.h"
 #include "ui/panels/LCDFont.h"
 
@@ -69,6 +70,7 @@ bool hasScreenForDialogs()
 int main(int argc, char** argv)
 {
     catchTerminationSignals();
+    prepareWindowSystem();
     QApplication app(argc, argv);
     // Number text is C-formatted everywhere, whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
