@@ -15,12 +15,14 @@
 // Windows: one amplifier whose meter readings change with every status
 // reply. The program (this benchmark started again as the program, opening
 // its windows the way the program does) is measured with no panel window
-// open, then with the gauges, LCD-and-buttons and debug windows open on that
-// amplifier; the figure is the CPU per status reply with the windows open
-// minus the same without.
+// open and with the gauges, LCD-and-buttons and debug windows open on that
+// amplifier, by turns, three rounds of each; the figure is the CPU per
+// status reply with the windows open minus the same without. It is measured on the offscreen platform and, where
+// Xvfb is installed, on a private X server as an operator runs the program
+// (the xcb platform, where every repaint is put on the display).
 //
 //   app_scale_bench [--seconds S] [--counts 0,1,8,32] [--links serial,tcp]
-//                   [--no-windows]
+//                   [--no-windows] [--platforms offscreen,xcb]
 
 #include "app/Menus.h"
 #include "app/QuorvaneApp.h"
@@ -32,6 +34,7 @@
 #include "store/DBSchemaV1.h"
 #include "store/Store.h"
 #include "support/FileLogger.h"
+#include "ui/WindowSystem.h"
 #include "ui/panels/DebugView.h"
 #include "ui/panels/LCDFont.h"
 #include "ui/panels/PanelFrame.h"
@@ -86,6 +89,75 @@ pid_t gRunning = -1;
 // windows at hand (see runAsProgram).
 std::string gSelf;
 
+// The display the programs are started on (":N"); empty: offscreen.
+std::string gDisplay;
+
+// A private Xvfb for the window figures: no TCP listener, a display number
+// of its own choosing (so it never collides with another server), ended
+// with the object.
+class XServer {
+public:
+    // Empty when Xvfb is not installed or does not start.
+    static std::unique_ptr<XServer> start()
+    {
+        const char* const candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
+        const char* xvfb = nullptr;
+        for (const char* path : candidates)
+            if (::access(path, X_OK) == 0)
+                xvfb = path;
+        if (!xvfb)
+            return nullptr;
+        int ends[2] = {-1, -1};
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return nullptr;
+        posix_spawn_file_actions_t files;
+        ::posix_spawn_file_actions_init(&files);
+        // Xvfb writes the display number to descriptor 3 once it takes
+        // clients; its chatter goes nowhere.
+        ::posix_spawn_file_actions_adddup2(&files, ends[1], 3);
+        ::posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        ::posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> args{xvfb, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        auto server = std::unique_ptr<XServer>(new XServer);
+        const int started = ::posix_spawn(&server->pid_, xvfb, &files, nullptr, argv.data(), environ);
+        ::posix_spawn_file_actions_destroy(&files);
+        ::close(ends[1]);
+        if (started != 0) {
+            ::close(ends[0]);
+            server->pid_ = -1;
+            return nullptr;
+        }
+        std::string number;
+        char c = 0;
+        while (::read(ends[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(ends[0]);
+        if (number.empty())
+            return nullptr;
+        server->display_ = ":" + number;
+        return server;
+    }
+
+    ~XServer()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    const std::string& display() const { return display_; }
+
+private:
+    XServer() = default;
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
 // The program as a child process; ended with SIGTERM (taken like Quit).
 class Program {
 public:
@@ -95,7 +167,11 @@ public:
     Program(const fs::path& dataFolder, const fs::path& output, bool asProgram = false)
         : lock_(dataFolder / "Quorvane.lock")
     {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // The X server's display where one was started for the windows,
+        // else offscreen.
+        ::setenv("QT_QPA_PLATFORM", gDisplay.empty() ? "offscreen" : "xcb", 1);
+        if (!gDisplay.empty())
+            ::setenv("DISPLAY", gDisplay.c_str(), 1);
         posix_spawn_file_actions_t files;
         ::posix_spawn_file_actions_init(&files);
         ::posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -398,9 +474,17 @@ struct WindowFigures {
     double statusPerSecond = 0;
 };
 
-// CPU per status reply over `duration`, in milliseconds.
-double msPerStatus(const Program& program, const ampsim::AmpSim& sim, std::chrono::seconds duration,
-                   double* statusPerSecond = nullptr)
+// CPU time and status replies over some phases.
+struct Tally {
+    double cpuSeconds = 0;
+    std::size_t statuses = 0;
+    double wallSeconds = 0;
+
+    double msPerStatus() const { return 1e3 * cpuSeconds / static_cast<double>(statuses); }
+};
+
+// Adds one phase of `duration` to `tally`.
+void measurePhase(const Program& program, const ampsim::AmpSim& sim, std::chrono::seconds duration, Tally& tally)
 {
     const std::size_t s0 = statusReplies(sim);
     const double cpu0 = cpuSeconds(program.pid());
@@ -411,11 +495,14 @@ double msPerStatus(const Program& program, const ampsim::AmpSim& sim, std::chron
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     if (s1 - s0 < static_cast<std::size_t>(wall))
         fail("the amplifier was asked for its status only " + std::to_string(s1 - s0) + " times");
-    if (statusPerSecond)
-        *statusPerSecond = static_cast<double>(s1 - s0) / wall;
-    return 1e3 * (cpu1 - cpu0) / static_cast<double>(s1 - s0);
+    tally.cpuSeconds += cpu1 - cpu0;
+    tally.statuses += s1 - s0;
+    tally.wallSeconds += wall;
 }
 
+// The windows closed and open by turns, three rounds of `duration` each:
+// whatever else changes the program's cost while it is measured (other
+// work on the machine, the amplifier's reply times) falls on both alike.
 WindowFigures measureWindows(std::chrono::seconds duration)
 {
     Setup setup(1, Link::Serial, true);
@@ -430,12 +517,23 @@ WindowFigures measureWindows(std::chrono::seconds duration)
     Program program(setup.dataFolder(), setup.output(), true);
     program.waitUntilRunning();
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    WindowFigures f;
-    f.closedMsPerStatus = msPerStatus(program, sim, duration);
-    program.tell("open " + setup.ids().front());
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    f.openMsPerStatus = msPerStatus(program, sim, duration, &f.statusPerSecond);
+    constexpr int kRounds = 3;
+    const auto half = std::max<std::chrono::seconds>(std::chrono::seconds(1), duration / 2);
+    Tally closed;
+    Tally open;
+    for (int round = 0; round < kRounds; ++round) {
+        measurePhase(program, sim, half, closed);
+        program.tell("open " + setup.ids().front());
+        std::this_thread::sleep_for(std::chrono::seconds(3)); // opened, laid out, first painted
+        measurePhase(program, sim, half, open);
+        program.tell("close " + setup.ids().front());
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
     program.stop();
+    WindowFigures f;
+    f.closedMsPerStatus = closed.msPerStatus();
+    f.openMsPerStatus = open.msPerStatus();
+    f.statusPerSecond = static_cast<double>(open.statuses) / open.wallSeconds;
     return f;
 }
 
@@ -477,9 +575,22 @@ void openPanelWindows(WindowRouter& router, const std::string& idText)
     }
 }
 
+// Closes the three panel windows again.
+void closePanelWindows(WindowRouter& router, const std::string& idText)
+{
+    const auto id = qvstore::Uuid::fromString(idText);
+    if (!id)
+        return;
+    const App2View value(true, *id);
+    router.dismiss("Gauges", value);
+    router.dismiss("LCDButtons", value);
+    router.dismiss("DebugInfo", std::monostate{});
+}
+
 // Runs like the program's main (same start-up, same window content, same
 // overview) and in addition reads commands from standard input: "open
-// <connection>" opens the three panel windows on that connection.
+// <connection>" opens the three panel windows on that connection, "close
+// <connection>" closes them.
 int runAsProgram(int argc, char** argv)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) == 0) {
@@ -489,6 +600,7 @@ int runAsProgram(int argc, char** argv)
         sa.sa_flags = SA_RESTART;
         ::sigaction(SIGTERM, &sa, nullptr);
     }
+    prepareWindowSystem();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
@@ -525,6 +637,8 @@ int runAsProgram(int argc, char** argv)
                 pending.erase(0, end + 1);
                 if (line.rfind("open ", 0) == 0)
                     openPanelWindows(router, line.substr(5));
+                else if (line.rfind("close ", 0) == 0)
+                    closePanelWindows(router, line.substr(6));
             }
         });
         status = QApplication::exec();
@@ -551,6 +665,13 @@ int toInt(const std::string& text)
     return std::stoi(text);
 }
 
+std::string toPlatform(const std::string& text)
+{
+    if (text != "offscreen" && text != "xcb")
+        fail("unknown platform " + text);
+    return text;
+}
+
 Link toLink(const std::string& text)
 {
     if (text == "serial")
@@ -572,6 +693,7 @@ int main(int argc, char** argv)
     std::vector<int> counts{0, 1, 8, 32};
     std::vector<Link> links{Link::Serial, Link::Tcp};
     bool windows = true;
+    std::vector<std::string> platforms{"offscreen", "xcb"};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
             seconds = std::atoi(argv[++i]);
@@ -581,8 +703,12 @@ int main(int argc, char** argv)
             links = parseList<Link>(argv[++i], toLink);
         } else if (std::strcmp(argv[i], "--no-windows") == 0) {
             windows = false;
+        } else if (std::strcmp(argv[i], "--platforms") == 0 && i + 1 < argc) {
+            platforms = parseList<std::string>(argv[++i], toPlatform);
         } else {
-            std::fprintf(stderr, "usage: %s [--seconds S] [--counts 0,1,8,32] [--links serial,tcp] [--no-windows]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--seconds S] [--counts 0,1,8,32] [--links serial,tcp] [--no-windows]"
+                         " [--platforms offscreen,xcb]\n",
                          argv[0]);
             return 2;
         }
@@ -632,11 +758,26 @@ int main(int argc, char** argv)
         break;
     }
 
-    if (windows) {
-        const WindowFigures w = measureWindows(std::chrono::seconds(seconds));
-        std::printf("\nWindows (gauges, LCD and buttons, debug) on 1 amplifier, readings changing every status,"
-                    " %.1f status/s:\n  CPU per status: %.3f ms with them open, %.3f ms without: %.3f ms per status\n",
-                    w.statusPerSecond, w.openMsPerStatus, w.closedMsPerStatus, w.openMsPerStatus - w.closedMsPerStatus);
+    if (windows && !platforms.empty()) {
+        std::printf("\nWindows (gauges, LCD and buttons, debug) on 1 amplifier, readings changing every status:\n");
+        std::printf("%-10s %9s %15s %18s %17s\n", "platform", "status/s", "ms/status open", "ms/status closed",
+                    "windows ms/status");
+        for (const std::string& platform : platforms) {
+            std::unique_ptr<XServer> server;
+            if (platform == "xcb") {
+                server = XServer::start();
+                if (!server) {
+                    std::printf("%-10s (Xvfb is not installed or did not start)\n", platform.c_str());
+                    continue;
+                }
+                gDisplay = server->display();
+            }
+            const WindowFigures w = measureWindows(std::chrono::seconds(seconds));
+            gDisplay.clear();
+            std::printf("%-10s %9.1f %15.3f %18.3f %17.3f\n", platform.c_str(), w.statusPerSecond, w.openMsPerStatus,
+                        w.closedMsPerStatus, w.openMsPerStatus - w.closedMsPerStatus);
+            std::fflush(stdout);
+        }
     }
     return 0;
 }
