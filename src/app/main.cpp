@@ -3,8 +3,8 @@
 #include "app/QuorvaneApp.h"
 #include "app/WindowContent.h"
 #include "app/WindowRouter.h"
-#include "ui/WindowSystem.h"
 #include "support/FileLogger.h"
+#include "ui/WindowSystem.h"
 #include "ui/panels/LCDFont.h"
 
 #include <QApplication>
