@@ -102,17 +102,27 @@ private:
 
     void tick()
     {
+        // What moved, per window, in the window's coordinates.
+        std::vector<std::pair<QWidget*, QRegion>> windows;
         const std::vector<RingGauge*> due = moving_; // advancing may end a movement
         for (RingGauge* gauge : due) {
             if (gauge->untilNextFrame() > kEarlyMs)
                 continue;
-            // Painted now, in this wake-up, rather than by a posted repaint
-            // request, which would wake the event loop once more for every
-            // frame.
             const QRect moved = gauge->stepMovement();
-            if (!moved.isEmpty())
-                gauge->repaint(moved);
+            if (moved.isEmpty())
+                continue;
+            QWidget* window = gauge->window();
+            auto it =
+                std::find_if(windows.begin(), windows.end(), [window](const auto& w) { return w.first == window; });
+            if (it == windows.end())
+                it = windows.insert(windows.end(), {window, QRegion()});
+            it->second += moved.translated(gauge->mapTo(window, QPoint(0, 0)));
         }
+        // Each window paints the frame now, in one pass for all its rings,
+        // rather than by a posted repaint request, which would wake the
+        // event loop once more for every frame.
+        for (auto& [window, region] : windows)
+            window->repaint(region);
         if (!moving_.empty())
             schedule();
     }
@@ -124,9 +134,10 @@ private:
 RingGauge::RingGauge(QWidget* parent) : QWidget(parent), clock_(steadyMilliseconds)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // Every pixel comes from the cached face, background included, so
-    // nothing behind the gauge is painted for it.
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Every pixel comes from the cached face, background included. The
+    // gauge is still not marked opaque: a window's repaint never reaches an
+    // opaque child, and the frames of all rings moving in a window are
+    // painted by one repaint of the window.
     tint_ = QColor::fromHsvF(0.33f, 0.9f, 0.9f);
 }
 

@@ -48,7 +48,7 @@ public:
     static constexpr qreal kNaturalLineWidth = 4.5;
     static constexpr int kAnimationMs = 200;
     // Frames drawn per movement, evenly spaced, the last at its end.
-    static constexpr int kAnimationFrames = 4;
+    static constexpr int kAnimationFrames = 3;
     static constexpr qreal kBottomOpacity = 0.8;
 
     // Milliseconds on a steady clock.
