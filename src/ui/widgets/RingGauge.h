@@ -8,8 +8,8 @@
 // The gauge only draws what it is given; the caller computes the texts and
 // the tint. Setting a reading equal to the one shown repaints nothing, so a
 // status record rewritten with the same texts costs no painting. When
-// animated, a new value moves the ring linearly over 0.2 s in four frames,
-// 20 a second (each frame wakes the program and puts a patch on the
+// animated, a new value moves the ring linearly over 0.2 s in three frames,
+// 15 a second (each frame wakes the program and puts a patch on the
 // display, which on a window system costs more than drawing it); the centre
 // text changes at once, the ring takes the new tint with the movement's
 // first frame.
@@ -21,7 +21,8 @@
 // touches: the text, or the part of the ring that moved since the last
 // frame, and a new tint only where the ring is filled. Rings that move at
 // the same time, in any window, share one frame timer and paint their
-// frames as it fires, in that one wake-up.
+// frames as it fires, in that one wake-up: the rings of one window in one
+// repaint of the window, so one patch goes to the display per frame.
 //
 // Main thread only, like every widget.
 
