@@ -17,9 +17,10 @@
 // its windows the way the program does) is measured with no panel window
 // open and with the gauges, LCD-and-buttons and debug windows open on that
 // amplifier, by turns, three rounds of each; the figure is the CPU per
-// status reply with the windows open minus the same without. It is measured on the offscreen platform and, where
-// Xvfb is installed, on a private X server as an operator runs the program
-// (the xcb platform, where every repaint is put on the display).
+// status reply with the windows open minus the same without. It is
+// measured on the offscreen platform and, where Xvfb is installed, on a
+// private X server as an operator runs the program (the xcb platform,
+// where every repaint is put on the display).
 //
 //   app_scale_bench [--seconds S] [--counts 0,1,8,32] [--links serial,tcp]
 //                   [--no-windows] [--platforms offscreen,xcb]
